@@ -1,0 +1,237 @@
+#include "common/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace orvekan {
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+
+int64_t g_writeBudget = -1;
+int64_t g_readBudget = -1;
+
+// Applies an injected fault budget to a transfer of n bytes: returns how many bytes may pass,
+// or -1 when the call must fail now.
+ssize_t Budget(int64_t& budget, size_t n) {
+    if (budget < 0) return static_cast<ssize_t>(n);
+    if (budget == 0) return -1;
+    size_t allowed = std::min<size_t>(n, static_cast<size_t>(budget));
+    budget -= static_cast<int64_t>(allowed);
+    return static_cast<ssize_t>(allowed);
+}
+
+ssize_t SysRead(int fd, void* dst, size_t n) {
+    ssize_t allowed = Budget(g_readBudget, n);
+    if (allowed < 0) {
+        errno = EIO;
+        return -1;
+    }
+    for (;;) {
+        ssize_t r = ::read(fd, dst, static_cast<size_t>(allowed));
+        if (r < 0 && errno == EINTR) continue;
+        return r;
+    }
+}
+
+bool SysWriteAll(int fd, const uint8_t* src, size_t n) {
+    while (n > 0) {
+        ssize_t allowed = Budget(g_writeBudget, n);
+        if (allowed < 0) {
+            errno = EIO;
+            return false;
+        }
+        ssize_t w = ::write(fd, src, static_cast<size_t>(allowed));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (w == 0) {
+            errno = EIO;
+            return false;
+        }
+        src += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace io_faults {
+void FailWritesAfter(int64_t bytes) { g_writeBudget = bytes; }
+void FailReadsAfter(int64_t bytes) { g_readBudget = bytes; }
+void Reset() { g_writeBudget = g_readBudget = -1; }
+}  // namespace io_faults
+
+InFile::~InFile() { Close(); }
+
+bool InFile::Open(const std::string& path) {
+    Close();
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return false;
+    struct stat st {};
+    if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    failed_ = eof_ = false;
+    buffer_.resize(kBufferSize);
+    pos_ = end_ = 0;
+    return true;
+}
+
+bool InFile::Fill() {
+    if (eof_ || failed_) return false;
+    ssize_t r = SysRead(fd_, buffer_.data(), buffer_.size());
+    if (r < 0) {
+        failed_ = true;
+        return false;
+    }
+    if (r == 0) {
+        eof_ = true;
+        return false;
+    }
+    pos_ = 0;
+    end_ = static_cast<size_t>(r);
+    return true;
+}
+
+size_t InFile::Read(void* dst, size_t n) {
+    if (fd_ < 0) {
+        failed_ = true;
+        return 0;
+    }
+    auto* out = static_cast<uint8_t*>(dst);
+    size_t done = 0;
+    while (done < n) {
+        if (pos_ == end_) {
+            // Large requests bypass the buffer.
+            if (n - done >= buffer_.size()) {
+                if (eof_ || failed_) break;
+                ssize_t r = SysRead(fd_, out + done, n - done);
+                if (r < 0) {
+                    failed_ = true;
+                    break;
+                }
+                if (r == 0) {
+                    eof_ = true;
+                    break;
+                }
+                done += static_cast<size_t>(r);
+                continue;
+            }
+            if (!Fill()) break;
+        }
+        size_t take = std::min(n - done, end_ - pos_);
+        std::memcpy(out + done, buffer_.data() + pos_, take);
+        pos_ += take;
+        done += take;
+    }
+    return done;
+}
+
+bool InFile::AtEnd() {
+    if (pos_ < end_) return false;
+    return !Fill();
+}
+
+int64_t InFile::Size() const {
+    struct stat st {};
+    if (fd_ < 0 || fstat(fd_, &st) != 0) return -1;
+    return st.st_size;
+}
+
+bool InFile::Seek(int64_t offset) {
+    if (fd_ < 0) return false;
+    if (::lseek(fd_, offset, SEEK_SET) < 0) {
+        failed_ = true;
+        return false;
+    }
+    pos_ = end_ = 0;
+    eof_ = false;
+    return true;
+}
+
+void InFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+OutFile::~OutFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool OutFile::Create(const std::string& path, mode_t mode) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    failed_ = fd_ < 0;
+    buffer_.clear();
+    buffer_.reserve(kBufferSize);
+    return fd_ >= 0;
+}
+
+bool OutFile::Write(const void* src, size_t n) {
+    if (fd_ < 0 || failed_) {
+        failed_ = true;
+        return false;
+    }
+    const auto* p = static_cast<const uint8_t*>(src);
+    if (buffer_.size() + n > kBufferSize) {
+        if (!Flush()) return false;
+        if (n >= kBufferSize) {
+            if (!SysWriteAll(fd_, p, n)) failed_ = true;
+            return !failed_;
+        }
+    }
+    buffer_.insert(buffer_.end(), p, p + n);
+    return true;
+}
+
+bool OutFile::Flush() {
+    if (fd_ < 0 || failed_) {
+        failed_ = true;
+        return false;
+    }
+    if (!buffer_.empty()) {
+        if (!SysWriteAll(fd_, buffer_.data(), buffer_.size())) failed_ = true;
+        buffer_.clear();
+    }
+    return !failed_;
+}
+
+bool OutFile::Sync() {
+    if (!Flush()) return false;
+    if (::fsync(fd_) != 0) failed_ = true;
+    return !failed_;
+}
+
+bool OutFile::Close() {
+    if (fd_ < 0) return false;
+    bool ok = Flush();
+    if (::close(fd_) != 0) ok = false;
+    fd_ = -1;
+    if (!ok) failed_ = true;
+    return ok;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+int64_t FileSize(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return st.st_size;
+}
+
+}  // namespace orvekan

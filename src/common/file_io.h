@@ -1,0 +1,86 @@
+// Buffered whole-file reading and writing on plain descriptors.
+//
+// Our formats move data in small chunks (37 or 127 bytes); these classes gather them into
+// 64 KiB system calls. Every error is sticky and reported: a read error is never mistaken for
+// the end of the file, and a writer that failed once fails every later call and its Close().
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvekan {
+
+class InFile {
+public:
+    InFile() = default;
+    InFile(const InFile&) = delete;
+    InFile& operator=(const InFile&) = delete;
+    ~InFile();
+
+    bool Open(const std::string& path);
+    bool IsOpen() const { return fd_ >= 0; }
+    // Reads up to n bytes; returns the number read, which is less than n only at the end of the
+    // file or on an error (then Failed() is true).
+    size_t Read(void* dst, size_t n);
+    bool Failed() const { return failed_; }
+    bool AtEnd();
+    // Total size of the file, or -1.
+    int64_t Size() const;
+    bool Seek(int64_t offset);
+    int Descriptor() const { return fd_; }
+    void Close();
+
+private:
+    bool Fill();
+    int fd_ = -1;
+    bool failed_ = false;
+    bool eof_ = false;
+    std::vector<uint8_t> buffer_;
+    size_t pos_ = 0;
+    size_t end_ = 0;
+};
+
+class OutFile {
+public:
+    OutFile() = default;
+    OutFile(const OutFile&) = delete;
+    OutFile& operator=(const OutFile&) = delete;
+    ~OutFile();  // closes without reporting; call Close() to learn the outcome
+
+    // Creates or truncates the file. `mode` is used when the file is new (before umask).
+    bool Create(const std::string& path, mode_t mode = 0666);
+    bool IsOpen() const { return fd_ >= 0; }
+    bool Write(const void* src, size_t n);
+    bool Flush();
+    // Flushes and asks the kernel to put the data on the disk.
+    bool Sync();
+    // Flushes and closes; false when any write, the flush or the close failed.
+    bool Close();
+    bool Failed() const { return failed_; }
+    int Descriptor() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    bool failed_ = false;
+    std::vector<uint8_t> buffer_;
+};
+
+// Test seam: make the file layer fail as a full disk or a bad sector would. After the given
+// number of bytes has passed through writes (or reads) of files opened by InFile/OutFile, the
+// next system call fails with EIO. A negative value switches the fault off.
+namespace io_faults {
+void FailWritesAfter(int64_t bytes);
+void FailReadsAfter(int64_t bytes);
+void Reset();
+}  // namespace io_faults
+
+// Small helpers used throughout.
+bool FileExists(const std::string& path);
+bool RemoveFile(const std::string& path);
+int64_t FileSize(const std::string& path);
+
+}  // namespace orvekan

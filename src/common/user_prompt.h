@@ -1,0 +1,40 @@
+// The one seam through which the program asks or tells the person at the keyboard.
+//
+// The engine never shows a window: where it must ask (shred this file? overwrite that one?) or
+// report, it calls a UserPrompt. The desktop program answers with message boxes, the
+// command-line tool on the terminal, and the tests with a script that records what was asked.
+#pragma once
+
+#include <string>
+
+namespace orvekan {
+
+enum class PromptIcon { None, Information, Question, Exclamation, Error };
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class PromptAnswer { Ok, Cancel, Yes, No };
+
+struct PromptMessage {
+    std::string text;     // UTF-8
+    std::string caption;  // "エラー", "注意", "確認", ...
+    PromptIcon icon = PromptIcon::None;
+    PromptButtons buttons = PromptButtons::Ok;
+};
+
+class UserPrompt {
+public:
+    virtual ~UserPrompt() = default;
+    virtual PromptAnswer Show(const PromptMessage& message) = 0;
+};
+
+// Answers every question with the given answer and shows nothing. For scripts ("-y") and for
+// callers that have already asked.
+class FixedAnswerPrompt : public UserPrompt {
+public:
+    explicit FixedAnswerPrompt(PromptAnswer answer) : answer_(answer) {}
+    PromptAnswer Show(const PromptMessage&) override { return answer_; }
+
+private:
+    PromptAnswer answer_;
+};
+
+}  // namespace orvekan

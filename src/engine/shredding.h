@@ -1,0 +1,15 @@
+// Secure deletion: the one routine that removes files holding plain or partly enciphered data.
+#pragma once
+
+#include <string>
+
+#include "common/user_prompt.h"
+
+namespace orvekan {
+
+// Overwrites the file once in place with the byte 0xCC in blocks of 256 bytes, puts the
+// overwrite on the disk, then deletes the file. Mode 1 asks first through `prompt`.
+// Returns 0 when the file was destroyed, -1 when it was not (it then stays in place).
+int ShredFile(int mode, const std::string& path, UserPrompt* prompt = nullptr);
+
+}  // namespace orvekan

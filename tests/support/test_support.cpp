@@ -1,0 +1,69 @@
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace orvekan::testing {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvekan-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    if (!made) std::abort();
+    path_ = std::string(made) + "/";
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    // Restore write permission first in case a test made a folder read-only.
+    for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ec)) {
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+    }
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string RandomBytes(size_t n, uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (auto& c : s) c = static_cast<char>(gen() & 0xFF);
+    return s;
+}
+
+std::string FixturePath(const std::string& name) {
+    return std::string(ORVEKAN_FIXTURES_DIR) + "/" + name;
+}
+
+PromptAnswer ScriptedPrompt::Show(const PromptMessage& message) {
+    shown_.push_back(message);
+    if (answers_.empty()) {
+        EXPECT_TRUE(allowDefault) << "unexpected question: " << message.text;
+        switch (message.buttons) {
+            case PromptButtons::YesNo:
+            case PromptButtons::YesNoCancel:
+                return PromptAnswer::Yes;
+            default:
+                return PromptAnswer::Ok;
+        }
+    }
+    PromptAnswer a = answers_.front();
+    answers_.pop_front();
+    return a;
+}
+
+}  // namespace orvekan::testing
