@@ -172,6 +172,8 @@ bool OutFile::Create(const std::string& path, mode_t mode) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     failed_ = fd_ < 0;
+    struct stat st {};
+    regular_ = fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
     buffer_.clear();
     buffer_.reserve(kBufferSize);
     return fd_ >= 0;
@@ -219,6 +221,16 @@ bool OutFile::Close() {
     fd_ = -1;
     if (!ok) failed_ = true;
     return ok;
+}
+
+void OutFile::Discard(const std::string& path) {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    failed_ = true;
+    if (regular_) ::unlink(path.c_str());
+    regular_ = false;
 }
 
 bool FileExists(const std::string& path) {

@@ -62,10 +62,15 @@ public:
     bool Close();
     bool Failed() const { return failed_; }
     int Descriptor() const { return fd_; }
+    // Removes the file after a failed write, so that nobody takes it for complete. Only a
+    // regular file that this object created or truncated is removed (never a device such as
+    // /dev/full, never what a name pointed at before).
+    void Discard(const std::string& path);
 
 private:
     int fd_ = -1;
     bool failed_ = false;
+    bool regular_ = false;
     std::vector<uint8_t> buffer_;
 };
 

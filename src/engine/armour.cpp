@@ -1,1 +1,286 @@
 #include "engine/armour.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include <ctime>
+
+#include "common/cp932.h"
+#include "common/dos_time.h"
+#include "common/file_io.h"
+
+namespace orvekan {
+namespace {
+
+constexpr char kCrLf[] = "\r\n";
+constexpr uint8_t kTextEnd = 0x1A;
+// Header mode delivers at most the magic and the header block.
+constexpr size_t kHeaderModeBytes = 256;
+// Marker lines are at most this long; longer lines are data and are decoded as they stream.
+constexpr size_t kMarkerMax = 64;
+
+inline char ArmourChar(unsigned v) { return static_cast<char>(v < 48 ? v + 0x40 : v); }
+
+// Encodes up to 45 bytes into one data line (without its line end).
+size_t EncodeLine(const uint8_t* in, size_t n, char* out) {
+    size_t o = 0;
+    size_t i = 0;
+    for (; i + 3 <= n; i += 3) {
+        out[o++] = ArmourChar(in[i] >> 2);
+        out[o++] = ArmourChar(((in[i] & 3) << 4) | (in[i + 1] >> 4));
+        out[o++] = ArmourChar(((in[i + 1] & 0x0F) << 2) | (in[i + 2] >> 6));
+        out[o++] = ArmourChar(in[i + 2] & 0x3F);
+    }
+    if (n - i == 1) {
+        out[o++] = ArmourChar(in[i] >> 2);
+        out[o++] = ArmourChar((in[i] & 3) << 4);
+    } else if (n - i == 2) {
+        out[o++] = ArmourChar(in[i] >> 2);
+        out[o++] = ArmourChar(((in[i] & 3) << 4) | (in[i + 1] >> 4));
+        out[o++] = ArmourChar((in[i + 1] & 0x0F) << 2);
+    }
+    return o;
+}
+
+// Reads an armour file line by line in constant memory. A line ends at CR (an LF directly
+// behind belongs to the line end); the byte 0x1A ends the text. Each line is handed out as its
+// first kMarkerMax bytes (enough to recognise a marker) while every byte of it also goes through
+// a callback, so lines of any length pass without being held whole.
+class ArmourLineReader {
+public:
+    explicit ArmourLineReader(InFile& in) : in_(in) {}
+
+    // Reads the next line. `onByte` is called for each byte of the line. Returns false at the
+    // end of the text (or on a read error: see Failed()) when no line was started.
+    template <typename OnByte>
+    bool Next(std::string& head, size_t& length, OnByte&& onByte) {
+        head.clear();
+        length = 0;
+        bool any = false;
+        for (;;) {
+            int c = Get();
+            if (c < 0) return any;
+            any = true;
+            if (skipLf_) {
+                skipLf_ = false;
+                if (c == '\n') continue;
+            }
+            if (c == '\r') {
+                skipLf_ = true;
+                return true;
+            }
+            if (head.size() < kMarkerMax) head.push_back(static_cast<char>(c));
+            ++length;
+            onByte(static_cast<uint8_t>(c));
+        }
+    }
+
+    bool Failed() const { return in_.Failed(); }
+
+private:
+    int Get() {
+        if (ended_) return -1;
+        if (pos_ == end_) {
+            end_ = in_.Read(buffer_, sizeof buffer_);
+            pos_ = 0;
+            if (end_ == 0) {
+                ended_ = true;
+                return -1;
+            }
+        }
+        const uint8_t c = buffer_[pos_++];
+        if (c == kTextEnd) {
+            ended_ = true;
+            return -1;
+        }
+        return c;
+    }
+
+    InFile& in_;
+    uint8_t buffer_[4096];
+    size_t pos_ = 0;
+    size_t end_ = 0;
+    bool ended_ = false;
+    bool skipLf_ = false;
+};
+
+// Decodes one data line as its characters arrive. Each character's output depends on the next
+// one, so one character is held back; whether the last one counts depends on the line's length,
+// which is known only at its end.
+class LineDecoder {
+public:
+    void Reset() {
+        index_ = 0;
+        hasPending_ = false;
+    }
+
+    template <typename Emit>
+    void Feed(uint8_t c, Emit&& emit) {
+        if (hasPending_) Decode(pending_, c, index_ - 1, emit);
+        pending_ = c;
+        hasPending_ = true;
+        ++index_;
+    }
+
+    // A line of 72 or more characters whose length is not a multiple of 4 decodes its last
+    // character as if a character of value 0 followed it; shorter lines drop it.
+    template <typename Emit>
+    void Finish(Emit&& emit) {
+        if (!hasPending_) return;
+        const size_t length = index_;
+        if (length >= 72 && length % 4 != 0) Decode(pending_, 0, length - 1, emit);
+        hasPending_ = false;
+    }
+
+private:
+    template <typename Emit>
+    static void Decode(uint8_t c, uint8_t next, size_t i, Emit& emit) {
+        switch (i % 4) {
+            case 0:
+                emit(static_cast<uint8_t>(((c & 0x3F) << 2) | ((next >> 4) & 3)));
+                break;
+            case 1:
+                emit(static_cast<uint8_t>(((c & 0x0F) << 4) | ((next >> 2) & 0x0F)));
+                break;
+            case 2:
+                emit(static_cast<uint8_t>(((c & 3) << 6) | (next & 0x3F)));
+                break;
+            default:
+                break;
+        }
+    }
+
+    size_t index_ = 0;
+    uint8_t pending_ = 0;
+    bool hasPending_ = false;
+};
+
+}  // namespace
+
+std::string ArmourHeading(std::string_view title, std::string_view toName,
+                          std::string_view fromName) {
+    std::string heading;
+    if (!title.empty()) heading.append("   Title : ").append(title).append(kCrLf);
+    if (!toName.empty()) heading.append("   To    : ").append(toName).append(kCrLf);
+    if (!fromName.empty()) heading.append("   From  : ").append(fromName).append(kCrLf);
+    return heading;
+}
+
+int WriteArmour(const std::string& containerPath, const std::string& armourPath,
+                std::string_view heading) {
+    const time_t now = time(nullptr);
+    auto dateLine = Utf8ToCp932("<<親展文書>>  Date : " + ShortDateText(now) + "  Time : " +
+                                LongTimeText(now) + kCrLf);
+    auto headingBytes = Utf8ToCp932(heading);
+    if (!dateLine || !headingBytes) return -3;
+
+    InFile container;
+    if (!container.Open(containerPath)) return -1;
+    OutFile armour;
+    if (!armour.Create(armourPath)) return -2;
+
+    std::string text = *dateLine + *headingBytes;
+    text.append(kArmourBegin).append(kCrLf).append(kArmourMethod).append(kCrLf);
+    armour.Write(text.data(), text.size());
+
+    uint8_t in[kArmourBytesPerLine];
+    char line[64];
+    for (;;) {
+        const size_t n = container.Read(in, sizeof in);
+        if (n == 0 || container.Failed()) break;
+        size_t length = EncodeLine(in, n, line);
+        line[length++] = '\r';
+        line[length++] = '\n';
+        if (!armour.Write(line, length)) break;
+    }
+    if (!container.Failed()) {
+        text.assign(kArmourEnd).append(kCrLf).push_back(static_cast<char>(kTextEnd));
+        armour.Write(text.data(), text.size());
+    }
+    const bool readFailed = container.Failed();
+    container.Close();
+    const bool written = armour.Close();
+    if (readFailed || !written) {
+        armour.Discard(armourPath);
+        return readFailed ? -1 : -2;
+    }
+    return 0;
+}
+
+int ReadArmour(const std::string& armourPath, const std::string& containerPath, int mode,
+               uint8_t* buffer, size_t bufferSize, size_t* delivered) {
+    if (delivered) *delivered = 0;
+    InFile in;
+    if (!in.Open(armourPath)) return -1;
+    ArmourLineReader reader(in);
+    std::string head;
+    size_t length = 0;
+    auto ignore = [](uint8_t) {};
+
+    // Frame start: the first BEGIN line, directly followed by the method line.
+    bool begun = false;
+    while (reader.Next(head, length, ignore)) {
+        if (length == kArmourBegin.size() && head == kArmourBegin) {
+            begun = true;
+            break;
+        }
+    }
+    if (reader.Failed() || !begun) return -1;
+    if (!reader.Next(head, length, ignore) || length != kArmourMethod.size() ||
+        head != kArmourMethod) {
+        return -1;
+    }
+
+    const bool fileMode = mode == kArmourFileMode;
+    OutFile out;
+    if (fileMode && !out.Create(containerPath)) return -2;
+
+    const size_t limit = std::min(bufferSize, kHeaderModeBytes);
+    size_t filled = 0;
+    // Decoded bytes of the current line wait here until the line is known not to be the END
+    // marker; a line longer than any marker is flushed as it goes.
+    std::vector<uint8_t> pending;
+    pending.reserve(kMarkerMax);
+    auto flush = [&]() {
+        if (fileMode) {
+            out.Write(pending.data(), pending.size());
+        } else {
+            const size_t take = std::min(pending.size(), limit - filled);
+            if (take) std::memcpy(buffer + filled, pending.data(), take);
+            filled += take;
+        }
+        pending.clear();
+    };
+    auto emit = [&](uint8_t b) {
+        pending.push_back(b);
+        if (pending.size() >= kMarkerMax) flush();
+    };
+    LineDecoder decoder;
+    auto onByte = [&](uint8_t c) { decoder.Feed(c, emit); };
+
+    for (;;) {
+        if (!fileMode && filled >= limit) break;
+        if (fileMode && out.Failed()) break;
+        decoder.Reset();
+        pending.clear();
+        if (!reader.Next(head, length, onByte)) break;
+        if (length == kArmourEnd.size() && head == kArmourEnd) break;
+        decoder.Finish(emit);
+        flush();
+    }
+    const bool readFailed = reader.Failed();
+    in.Close();
+    if (fileMode) {
+        const bool written = out.Close();
+        if (readFailed || !written) {
+            out.Discard(containerPath);
+            return readFailed ? -1 : -2;
+        }
+        return 0;
+    }
+    if (readFailed) return -1;
+    if (delivered) *delivered = filled;
+    return 0;
+}
+
+}  // namespace orvekan

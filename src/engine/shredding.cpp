@@ -1,1 +1,63 @@
 #include "engine/shredding.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace orvekan {
+namespace {
+
+constexpr uint8_t kPattern = 0xCC;
+constexpr size_t kPatternBlock = 256;
+// The 256-byte pattern blocks go to the disk 256 of them per system call.
+constexpr size_t kBlocksPerWrite = 256;
+
+bool OverwriteAll(int fd, off_t size) {
+    static uint8_t pattern[kPatternBlock * kBlocksPerWrite];
+    static bool filled = false;
+    if (!filled) {
+        std::memset(pattern, kPattern, sizeof pattern);
+        filled = true;
+    }
+    off_t offset = 0;
+    while (offset < size) {
+        const size_t n = static_cast<size_t>(std::min<off_t>(size - offset, sizeof pattern));
+        const ssize_t w = ::pwrite(fd, pattern, n, offset);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        offset += w;
+    }
+    return true;
+}
+
+}  // namespace
+
+int ShredFile(int mode, const std::string& path, UserPrompt* prompt) {
+    if (mode == 1) {
+        if (!prompt) return 1;
+        PromptMessage question{"ファイルを裁断します｡よろしいですか？\r\n'" + path + "'", "確認",
+                               PromptIcon::Question, PromptButtons::YesNo};
+        if (prompt->Show(question) != PromptAnswer::Yes) return 1;
+    }
+    // Only the named file: a symbolic link is refused, never followed to its target, and so is
+    // anything that is not a regular file.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    // The overwrite must reach the disk before the name goes, or it may never be written at all.
+    bool ok = OverwriteAll(fd, st.st_size) && ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (!ok) return -1;
+    // A file that could not be removed still exists (overwritten): that is not a success.
+    return ::unlink(path.c_str()) == 0 ? 0 : -1;
+}
+
+}  // namespace orvekan
