@@ -1,0 +1,274 @@
+#include "store/settings_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "common/cp932.h"
+#include "common/file_io.h"
+#include "store/atomic_file.h"
+#include "store/line_reader.h"
+#include "store/program_state.h"
+
+namespace orvekan {
+namespace {
+
+constexpr std::string_view kDefaultFontName = "ＭＳ ゴシック";
+constexpr std::string_view kDefaultFontSize = "10";
+// Our own lines are short; the bound only keeps a damaged file from eating memory.
+constexpr size_t kMaxSettingsLine = 64 * 1024;
+
+enum class Target { Home, EncryptDirs, DecryptDirs, MailDir, Value };
+
+struct KeyRule {
+    std::string_view key;  // UTF-8; matched in its CP932 form
+    Target target;
+    std::string Settings::*value;
+};
+
+// The keys in the order every line is tested against them. The order matters: a key found in a
+// line shortens the line for the keys after it.
+constexpr KeyRule kKeyRules[] = {
+    {"Directory0=", Target::Home, nullptr},
+    {"Directory1=", Target::EncryptDirs, nullptr},
+    {"Directory2=", Target::DecryptDirs, nullptr},
+    {"Directory3=", Target::MailDir, nullptr},
+    {"Check1=", Target::Value, &Settings::check1},
+    {"Check2=", Target::Value, &Settings::check2},
+    {"Check3=", Target::Value, &Settings::check3},
+    {"Check4=", Target::Value, &Settings::check4},
+    {"Check5=", Target::Value, &Settings::check5},
+    {"Check6=", Target::Value, &Settings::check6},
+    {"Check7=", Target::Value, &Settings::check7},
+    {"Check8=", Target::Value, &Settings::check8},
+    {"Check9=", Target::Value, &Settings::check9},
+    {"Check10=", Target::Value, &Settings::check10},
+    {"発信者=", Target::Value, &Settings::senderName},
+    {"宛先=", Target::Value, &Settings::recipientName},
+    {"Password=", Target::Value, &Settings::recipientPublicPassword},
+    {"SendAddr=", Target::Value, &Settings::recipientMailAddress},
+    {"SignPass=", Target::Value, &Settings::signPublicPassword},
+    {"FontName=", Target::Value, &Settings::fontName},
+    {"FontSize=", Target::Value, &Settings::fontSize},
+    {"MailSize=", Target::Value, &Settings::mailSize},
+    {"MailPosi=", Target::Value, &Settings::mailPosi},
+    {"MailSend=", Target::Value, &Settings::mailSend},
+};
+
+// A directory value as held in memory: without one trailing "/" if it had one, then with one.
+// An empty value leaves the variables as they were.
+void SetDirectory(const std::string& value, std::string& a, std::string* b) {
+    if (value.empty()) return;
+    std::string dir = value;
+    if (dir.back() == '/') dir.pop_back();
+    dir += '/';
+    a = dir;
+    if (b) *b = dir;
+}
+
+void ApplyValue(const KeyRule& rule, const std::string& value, const std::string& programDir,
+                Settings& s) {
+    switch (rule.target) {
+        case Target::Home:
+            // The home directory follows the program wherever the file says it was.
+            s.homeDir = programDir;
+            return;
+        case Target::EncryptDirs:
+            SetDirectory(value, s.encryptDir, &s.encryptDirDefault);
+            return;
+        case Target::DecryptDirs:
+            SetDirectory(value, s.decryptDir, &s.decryptDirDefault);
+            return;
+        case Target::MailDir:
+            SetDirectory(value, s.mailDir, nullptr);
+            return;
+        case Target::Value:
+            s.*rule.value = value;
+            return;
+    }
+}
+
+// Collects the lines of a file to write, each checked and converted to CP932.
+class LineWriter {
+public:
+    // Adds a line; `key` is what an error names.
+    void Add(std::string_view key, std::string_view value, bool withoutTrailingSlash = false) {
+        if (!error_.empty()) return;
+        std::string line = std::string(key) + std::string(value);
+        if (withoutTrailingSlash && !line.empty() && line.back() == '/') line.pop_back();
+        // A line end inside a value would split it into lines of its own at the next load.
+        if (line.find_first_of("\r\n") != std::string::npos) {
+            error_ = "\"" + std::string(key) + "\": the value holds a line end";
+            return;
+        }
+        auto cp932 = Utf8ToCp932(line);
+        if (!cp932) {
+            error_ = "\"" + std::string(key) + "\": the value holds a character that CP932 "
+                     "cannot store";
+            return;
+        }
+        bytes_ += *cp932;
+        bytes_ += "\r\n";
+    }
+    void Add(std::string_view fixedLine) { Add(fixedLine, {}); }
+
+    // Writes the file in one piece; -1 when a line was refused or the file cannot be written.
+    int Commit(const std::string& path, std::string* error) const {
+        if (!error_.empty()) {
+            if (error) *error = error_;
+            return kSettingsCannotOpen;
+        }
+        // Never a file relative to wherever the process happens to run.
+        if (path.empty() || path.front() != '/') {
+            if (error) *error = "the settings path is not set";
+            return kSettingsCannotOpen;
+        }
+        if (!ReplaceFile(path, bytes_, 0600, error)) return kSettingsCannotOpen;
+        return kSettingsOk;
+    }
+
+private:
+    std::string bytes_;
+    std::string error_;
+};
+
+// The program directory without its trailing "/" and the one the subdirectories hang on.
+std::string WithoutTrailingSlash(const std::string& dir) {
+    if (!dir.empty() && dir.back() == '/') return dir.substr(0, dir.size() - 1);
+    return dir;
+}
+
+SettingsLocation ProgramLocation() {
+    const StartupState& s = State().startup;
+    return {s.settingsPath, s.programDir};
+}
+
+}  // namespace
+
+int WriteDefaultSettings(const SettingsLocation& where, std::string* error) {
+    const std::string& dir = where.programDir;
+    LineWriter w;
+    w.Add("[Directory]");
+    w.Add("Directory0=", WithoutTrailingSlash(dir));
+    w.Add("Directory1=", dir + "crypt");
+    w.Add("Directory2=", dir + "temp");
+    w.Add("Directory3=", dir + "mail");
+    w.Add("[Param]");
+    w.Add("Check1=False");
+    w.Add("Check2=False");
+    w.Add("Check3=False");
+    w.Add("Check4=True");
+    w.Add("Check5=False");
+    w.Add("Check6=False");
+    w.Add("Check7=False");
+    w.Add("Check8=False");
+    w.Add("発信者=");
+    w.Add("Password=");
+    w.Add("FontName=", kDefaultFontName);
+    w.Add("FontSize=", kDefaultFontSize);
+    return w.Commit(where.settingsPath, error);
+}
+
+int LoadSettings(const SettingsLocation& where, Settings& settings, std::string* error) {
+    std::vector<std::string> keys;
+    for (const KeyRule& rule : kKeyRules) {
+        auto key = Utf8ToCp932(rule.key);
+        if (!key) {
+            if (error) *error = "CP932 conversion is not available";
+            return kSettingsCannotOpen;
+        }
+        keys.push_back(std::move(*key));
+    }
+    InFile in;
+    if (!in.Open(where.settingsPath)) {
+        if (error) *error = where.settingsPath + ": " + std::strerror(errno);
+        return kSettingsCannotOpen;
+    }
+    // Loaded into a copy: a file that cannot be read to its end changes nothing.
+    Settings loaded = settings;
+    LineReader reader(in, kMaxSettingsLine);
+    std::string line;
+    for (;;) {
+        LineReader::Status status = reader.Next(line);
+        if (status == LineReader::Status::End) break;
+        if (status == LineReader::Status::Failed) {
+            if (error) *error = where.settingsPath + ": read error";
+            return kSettingsReadFailed;
+        }
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (line.find(keys[i]) == std::string::npos) continue;
+            // The value is what follows the first key-length bytes of the line, wherever the
+            // key was found; the shortened line is what the later keys are tested on.
+            line.erase(0, keys[i].size());
+            auto value = Cp932ToUtf8(line);
+            ApplyValue(kKeyRules[i], value ? *value : Cp932ToUtf8Lossy(line), where.programDir,
+                       loaded);
+        }
+    }
+    if (loaded.mailDir.empty()) loaded.mailDir = loaded.homeDir;
+    loaded.settingsDirty = 0;
+    settings = std::move(loaded);
+    return kSettingsOk;
+}
+
+int SaveSettings(const SettingsLocation& where, const Settings& s, std::string* error) {
+    if (s.settingsDirty != 1) return kSettingsOk;
+    const bool keepFileSettings = IsYes(s.check3);
+    LineWriter w;
+    w.Add("[Directory]");
+    w.Add("Directory0=", s.homeDir, true);
+    w.Add("Directory1=", keepFileSettings ? s.encryptDir : s.encryptDirDefault, true);
+    w.Add("Directory2=", IsYes(s.check7) ? s.decryptDir : s.decryptDirDefault, true);
+    w.Add("Directory3=", s.mailDir, true);
+    w.Add("[Param]");
+    w.Add("Check1=", s.check1);
+    w.Add("Check2=", s.check2);
+    w.Add("Check3=", s.check3);
+    if (keepFileSettings) {
+        w.Add("Check4=", s.check4);
+        w.Add("Check5=", s.check5);
+    } else {
+        w.Add("Check4=True");
+        w.Add("Check5=False");
+    }
+    // The delete-after choices never outlive a run.
+    w.Add("Check6=False");
+    w.Add("Check7=", IsYes(s.check7) ? s.check7 : std::string(kNo));
+    w.Add("Check8=False");
+    if (keepFileSettings) {
+        w.Add("Check9=", s.check9);
+        w.Add("Check10=", s.check10);
+    } else {
+        w.Add("Check9=False");
+        w.Add("Check10=False");
+    }
+    if (IsYes(s.check1)) w.Add("発信者=", s.senderName);
+    if (IsYes(s.check2)) {
+        w.Add("宛先=", s.recipientName);
+        w.Add("Password=", s.recipientPublicPassword);
+        w.Add("SendAddr=", s.recipientMailAddress);
+    }
+    if (IsYes(s.check1)) w.Add("SignPass=", s.signPublicPassword);
+    w.Add("FontName=", s.fontName.empty() ? kDefaultFontName : std::string_view(s.fontName));
+    w.Add("FontSize=", s.fontSize.empty() ? kDefaultFontSize : std::string_view(s.fontSize));
+    w.Add("MailSize=", s.mailSize);
+    w.Add("MailPosi=", s.mailPosi);
+    if (!s.mailSend.empty()) w.Add("MailSend=", s.mailSend);
+    return w.Commit(where.settingsPath, error);
+}
+
+int WriteDefaultSettings(std::string* error) {
+    return WriteDefaultSettings(ProgramLocation(), error);
+}
+
+int LoadSettings(std::string* error) {
+    return LoadSettings(ProgramLocation(), State().settings, error);
+}
+
+int SaveSettings(std::string* error) {
+    return SaveSettings(ProgramLocation(), State().settings, error);
+}
+
+}  // namespace orvekan

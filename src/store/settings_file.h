@@ -1,0 +1,52 @@
+// The settings file: its default content, loading it at start-up and saving it at the end.
+//
+// The file is CP932 text with CR LF line ends: "[Directory]", "Directory0=" .. "Directory3=",
+// "[Param]", "Check1=" .. "Check10=", "発信者=", "宛先=", "Password=", "SendAddr=",
+// "SignPass=", "FontName=", "FontSize=", "MailSize=", "MailPosi=", "MailSend=". It never holds
+// a private password. Key matching works on the CP932 bytes ("発信者=" is 7 bytes there);
+// values become UTF-8 in memory.
+//
+// Text that CP932 cannot hold (an emoji, "é", ...) is never dropped or replaced: a save or
+// default write that meets it fails as a whole, names the key, and leaves the old file alone.
+// Bytes in the file that are not valid CP932 load as U+FFFD, one per bad byte, so the damage
+// is visible on screen; such a value must be retyped before the file can be saved again.
+#pragma once
+
+#include <string>
+
+#include "store/settings_values.h"
+
+namespace orvekan {
+
+// Results of the three operations.
+constexpr int kSettingsOk = 0;
+constexpr int kSettingsCannotOpen = -1;    // load: cannot be opened; save: cannot be written
+constexpr int kSettingsReadFailed = -2;    // load: a read error part-way; nothing was changed
+
+// Where the file is and the program directory that `HomeDir` follows.
+struct SettingsLocation {
+    std::string settingsPath;
+    std::string programDir;  // ends in "/"
+};
+
+// First start: writes the default file. 0, or -1 when it cannot be written (an old file stays
+// as it was).
+int WriteDefaultSettings(const SettingsLocation& where, std::string* error = nullptr);
+
+// Loads the file into `settings`. 0 on success (`settingsDirty` cleared); -1 when the file
+// cannot be opened and -2 when reading failed part-way, both with `settings` unchanged.
+// A key missing from the file leaves its value as it was.
+int LoadSettings(const SettingsLocation& where, Settings& settings, std::string* error = nullptr);
+
+// Writes the file when `settingsDirty` is 1; 0 when nothing had to be written or the file was
+// written, -1 when it could not be (the old file stays exactly as it was). `settingsDirty` is
+// left as it is.
+int SaveSettings(const SettingsLocation& where, const Settings& settings,
+                 std::string* error = nullptr);
+
+// The same three on the program-wide values (`SettingsPath`, `ProgramDir`, the settings).
+int WriteDefaultSettings(std::string* error = nullptr);
+int LoadSettings(std::string* error = nullptr);
+int SaveSettings(std::string* error = nullptr);
+
+}  // namespace orvekan

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "store/settings_file.h"
+#include "store_test_helpers.h"
+
+namespace orvekan::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class SettingsSave : public StoreTest {
+protected:
+    // A run's values with every remembered choice different from the defaults.
+    Settings Changed() {
+        Settings s;
+        s.homeDir = "/p/";
+        s.encryptDir = "/enc/now/";
+        s.encryptDirDefault = "/enc/conf/";
+        s.decryptDir = "/dec/now/";
+        s.decryptDirDefault = "/dec/conf/";
+        s.mailDir = "/mail/";
+        s.check1 = s.check2 = s.check3 = s.check6 = s.check7 = s.check8 = "True";
+        s.check4 = "False";
+        s.check5 = "True";
+        s.check9 = "True";
+        s.check10 = "True";
+        s.senderName = "山田太郎";
+        s.recipientName = "阿部";
+        s.recipientPublicPassword = "ABCD1234";
+        s.recipientMailAddress = "abe@example.jp";
+        s.signPublicPassword = "wxyz5678";
+        s.fontName = "IPAゴシック";
+        s.fontSize = "12";
+        s.mailSize = "640";
+        s.mailPosi = "300";
+        s.mailSend = "mailer %%A %%F %%T";
+        s.settingsDirty = 1;
+        return s;
+    }
+    Lines SavedLines(const Settings& s) {
+        EXPECT_EQ(SaveSettings(where, s), kSettingsOk);
+        return Utf8Lines(ReadFile(where.settingsPath));
+    }
+
+    SettingsLocation where{dir / "orvekan.ini", dir.path()};
+};
+
+TEST_F(SettingsSave, KeepsEveryRememberedChoiceWhenTheRememberBoxesAreTicked) {
+    EXPECT_EQ(SavedLines(Changed()),
+              (Lines{"[Directory]", "Directory0=/p", "Directory1=/enc/now", "Directory2=/dec/now",
+                     "Directory3=/mail", "[Param]", "Check1=True", "Check2=True", "Check3=True",
+                     "Check4=False", "Check5=True", "Check6=False", "Check7=True", "Check8=False",
+                     "Check9=True", "Check10=True", "発信者=山田太郎", "宛先=阿部",
+                     "Password=ABCD1234", "SendAddr=abe@example.jp", "SignPass=wxyz5678",
+                     "FontName=IPAゴシック", "FontSize=12", "MailSize=640", "MailPosi=300",
+                     "MailSend=mailer %%A %%F %%T"}));
+}
+
+TEST_F(SettingsSave, ForgetsWhatTheUntickedBoxesDoNotRemember) {
+    Settings s = Changed();
+    s.check1 = "False";
+    s.check2 = "False";
+    s.check3 = "False";
+    s.check7 = "true";  // not "True": counts as no and is written as "False"
+    s.fontName.clear();
+    s.fontSize.clear();
+    s.mailSize.clear();
+    s.mailPosi.clear();
+    s.mailSend.clear();
+    EXPECT_EQ(SavedLines(s),
+              (Lines{"[Directory]", "Directory0=/p", "Directory1=/enc/conf",
+                     "Directory2=/dec/conf", "Directory3=/mail", "[Param]", "Check1=False",
+                     "Check2=False", "Check3=False", "Check4=True", "Check5=False",
+                     "Check6=False", "Check7=False", "Check8=False", "Check9=False",
+                     "Check10=False", "FontName=ＭＳ ゴシック", "FontSize=10", "MailSize=",
+                     "MailPosi="}));
+}
+
+TEST_F(SettingsSave, CheckOneAndTwoValuesAreWrittenAsTheyStand) {
+    Settings s = Changed();
+    s.check1 = "yes";
+    s.check2 = "";
+    Lines lines = SavedLines(s);
+    EXPECT_EQ(lines[6], "Check1=yes");
+    EXPECT_EQ(lines[7], "Check2=");
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.rfind("発信者=", 0), 0u) << line;
+        EXPECT_NE(line.rfind("宛先=", 0), 0u) << line;
+        EXPECT_NE(line.rfind("SignPass=", 0), 0u) << line;
+    }
+}
+
+TEST_F(SettingsSave, NothingIsWrittenUnlessDirty) {
+    Settings s = Changed();
+    s.settingsDirty = 0;
+    EXPECT_EQ(SaveSettings(where, s), kSettingsOk);
+    EXPECT_FALSE(FileExists(where.settingsPath));
+}
+
+TEST_F(SettingsSave, DefaultFileHasExactlyTheDefaultLines) {
+    ASSERT_EQ(WriteDefaultSettings(where), kSettingsOk);
+    const std::string p = dir.path();
+    EXPECT_EQ(ReadFile(where.settingsPath),
+              Cp932Lines({"[Directory]", "Directory0=" + p.substr(0, p.size() - 1),
+                          "Directory1=" + p + "crypt", "Directory2=" + p + "temp",
+                          "Directory3=" + p + "mail", "[Param]", "Check1=False", "Check2=False",
+                          "Check3=False", "Check4=True", "Check5=False", "Check6=False",
+                          "Check7=False", "Check8=False", "発信者=", "Password=",
+                          "FontName=ＭＳ ゴシック", "FontSize=10"}));
+}
+
+TEST_F(SettingsSave, UnchangedDefaultFileIsNotRewritten) {
+    ASSERT_EQ(WriteDefaultSettings(where), kSettingsOk);
+    Settings s;
+    ASSERT_EQ(LoadSettings(where, s), kSettingsOk);
+    EXPECT_EQ(s.settingsDirty, 0);
+    EXPECT_EQ(s.encryptDir, dir / "crypt/");
+    EXPECT_EQ(s.mailDir, dir / "mail/");
+    EXPECT_EQ(s.check9, "");
+    // Anything written now would replace this marker.
+    WriteFile(where.settingsPath, "marker");
+    EXPECT_EQ(SaveSettings(where, s), kSettingsOk);
+    EXPECT_EQ(ReadFile(where.settingsPath), "marker");
+}
+
+TEST_F(SettingsSave, JapaneseValuesSurviveTheRoundTripThroughCp932) {
+    Settings s = Changed();
+    s.homeDir = dir.path();
+    s.encryptDir = s.encryptDirDefault = "/データ/暗号化/";
+    s.decryptDir = s.decryptDirDefault = "/データ/復号化/";
+    s.mailDir = "/データ/メール/";
+    s.senderName = "髙橋 ～①㈱";  // characters that only CP932, not plain Shift_JIS, holds
+    s.mailSend = "送信 %%A";
+    ASSERT_EQ(SaveSettings(where, s), kSettingsOk);
+    const std::string bytes = ReadFile(where.settingsPath);
+    EXPECT_NE(bytes.find(*Utf8ToCp932("発信者=髙橋 ～①㈱\r\n")), std::string::npos);
+    Settings back;
+    ASSERT_EQ(LoadSettings(where, back), kSettingsOk);
+    back.settingsDirty = 1;
+    EXPECT_EQ(back.homeDir, s.homeDir);
+    EXPECT_EQ(back.encryptDir, s.encryptDir);
+    EXPECT_EQ(back.decryptDirDefault, s.decryptDirDefault);
+    EXPECT_EQ(back.mailDir, s.mailDir);
+    EXPECT_EQ(back.senderName, s.senderName);
+    EXPECT_EQ(back.recipientName, s.recipientName);
+    EXPECT_EQ(back.fontName, s.fontName);
+    EXPECT_EQ(back.mailSend, s.mailSend);
+    // Saving what was loaded gives the same bytes again.
+    ASSERT_EQ(SaveSettings(where, back), kSettingsOk);
+    EXPECT_EQ(ReadFile(where.settingsPath), bytes);
+}
+
+TEST_F(SettingsSave, TextCp932CannotHoldIsRefusedAndNamed) {
+    WriteFile(where.settingsPath, "old");
+    Settings s = Changed();
+    s.senderName = "Émile 😀";
+    std::string error;
+    EXPECT_EQ(SaveSettings(where, s, &error), kSettingsCannotOpen);
+    EXPECT_NE(error.find("発信者="), std::string::npos) << error;
+    EXPECT_EQ(ReadFile(where.settingsPath), "old");
+}
+
+TEST_F(SettingsSave, ALineEndInsideAValueIsRefused) {
+    WriteFile(where.settingsPath, "old");
+    Settings s = Changed();
+    s.mailSend = "mailer\r\nCheck6=True";
+    EXPECT_EQ(SaveSettings(where, s), kSettingsCannotOpen);
+    EXPECT_EQ(ReadFile(where.settingsPath), "old");
+}
+
+// The fault this guards against: a save cut short by a full disk used to leave a truncated
+// settings file behind.
+TEST_F(SettingsSave, FailedWriteLeavesTheOldFileExactlyAsItWas) {
+    ASSERT_EQ(WriteDefaultSettings(where), kSettingsOk);
+    const std::string before = ReadFile(where.settingsPath);
+    for (int64_t budget : {0, 1, 20, 200}) {
+        io_faults::FailWritesAfter(budget);
+        std::string error;
+        EXPECT_EQ(SaveSettings(where, Changed(), &error), kSettingsCannotOpen) << budget;
+        EXPECT_EQ(WriteDefaultSettings(where), kSettingsCannotOpen) << budget;
+        io_faults::Reset();
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(ReadFile(where.settingsPath), before) << budget;
+        EXPECT_FALSE(FileExists(where.settingsPath + ".new")) << budget;
+    }
+}
+
+TEST_F(SettingsSave, FileThatCannotBeCreatedLeavesTheOldOneAlone) {
+    WriteFile(where.settingsPath, "old");
+    // The new file's name is taken by a folder, which defeats even a root user.
+    ASSERT_EQ(mkdir((where.settingsPath + ".new").c_str(), 0700), 0);
+    EXPECT_EQ(SaveSettings(where, Changed()), kSettingsCannotOpen);
+    EXPECT_EQ(WriteDefaultSettings(where), kSettingsCannotOpen);
+    EXPECT_EQ(ReadFile(where.settingsPath), "old");
+}
+
+TEST_F(SettingsSave, WrittenFileIsOwnerOnly) {
+    ASSERT_EQ(SaveSettings(where, Changed()), kSettingsOk);
+    struct stat st {};
+    ASSERT_EQ(stat(where.settingsPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u);
+}
+
+}  // namespace
+}  // namespace orvekan::testing
