@@ -1,0 +1,118 @@
+#include "archiver/lha_extractor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "archiver/crc16.h"
+#include "archiver/lh_decoder.h"
+#include "archiver/lha_header.h"
+#include "archiver/lha_names.h"
+#include "archiver/temp_file.h"
+#include "common/file_io.h"
+
+namespace orvekan {
+namespace {
+
+class FileSink : public ByteSink {
+public:
+    explicit FileSink(OutFile& out) : out_(out) {}
+    bool Write(const uint8_t* data, size_t n) override { return out_.Write(data, n); }
+
+private:
+    OutFile& out_;
+};
+
+// Dictionary bits per method, or 0 for a stored entry, -1 for a method we do not decode.
+int MethodDictionaryBits(const std::string& method) {
+    if (method == "-lh0-" || method == "-lz4-") return 0;
+    if (method == "-lh5-") return 13;
+    if (method == "-lh6-") return 15;
+    if (method == "-lh7-") return 16;
+    return -1;
+}
+
+LhaStatus CopyStored(InFile& in, uint64_t size, ByteSink& out, uint16_t* crc) {
+    std::vector<uint8_t> buf(64 * 1024);
+    *crc = 0;
+    while (size > 0) {
+        size_t want = static_cast<size_t>(std::min<uint64_t>(size, buf.size()));
+        size_t got = in.Read(buf.data(), want);
+        if (got == 0) {
+            if (in.Failed()) return LhaStatus::Fail(LhaError::Io, "read error");
+            return LhaStatus::Fail(LhaError::Truncated, "archive ends inside the data");
+        }
+        *crc = Crc16Update(*crc, buf.data(), got);
+        if (!out.Write(buf.data(), got)) return LhaStatus::Fail(LhaError::Io, "write error");
+        size -= got;
+    }
+    return LhaStatus::Ok();
+}
+
+bool SetModificationTime(const std::string& path, int64_t t) {
+    struct timespec times[2];
+    times[0].tv_sec = static_cast<time_t>(t);
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+    return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+LhaStatus ExtractEntry(InFile& in, const LhaEntryHeader& h, const std::string& dir,
+                       const std::string& name) {
+    int dicBits = MethodDictionaryBits(h.method);
+    SiblingTempFile temp;
+    if (!temp.Create(dir)) return LhaStatus::Fail(LhaError::Io, "cannot create a file in the folder");
+    OutFile out;
+    if (!out.Create(temp.path())) return LhaStatus::Fail(LhaError::Io, "cannot open the output file");
+    FileSink sink(out);
+    uint16_t crc = 0;
+    LhaStatus st = dicBits == 0 ? CopyStored(in, h.compressedSize, sink, &crc)
+                                : DecodeLhStream(in, h.compressedSize, h.originalSize, dicBits, sink, &crc);
+    if (!st.ok()) return st;
+    if (crc != h.dataCrc) return LhaStatus::Fail(LhaError::BadData, "data CRC error");
+    if (!out.Close()) return LhaStatus::Fail(LhaError::Io, "write error");
+    int64_t mtime = h.ModificationTime();
+    if (mtime >= 0 && !SetModificationTime(temp.path(), mtime))
+        return LhaStatus::Fail(LhaError::Io, "cannot set the modification time");
+    if (!temp.CommitTo(dir + name)) return LhaStatus::Fail(LhaError::Io, "cannot rename the file into place");
+    return LhaStatus::Ok();
+}
+
+}  // namespace
+
+LhaStatus ExtractArchive(const std::string& archivePath, const std::string& dir, const ExtractOptions& options) {
+    if (!dir.empty() && dir.back() != '/') return LhaStatus::Fail(LhaError::BadCommand, "folder must end in /");
+    InFile in;
+    if (!in.Open(archivePath)) return LhaStatus::Fail(LhaError::Io, "cannot open the archive");
+    uint64_t offset = 0;
+    int files = 0;
+    for (;;) {
+        LhaEntryHeader h;
+        bool end = false;
+        LhaStatus st = ReadEntryHeader(in, &h, &end);
+        if (!st.ok()) return st;
+        if (end) break;
+        offset += h.headerSize;
+        if (!h.IsDirectory()) {
+            if (MethodDictionaryBits(h.method) < 0)
+                return LhaStatus::Fail(LhaError::UnsupportedMethod, "method " + h.method + " is not supported");
+            if (MethodDictionaryBits(h.method) == 0 && h.compressedSize != h.originalSize)
+                return LhaStatus::Fail(LhaError::BadHeader, "stored entry with two sizes");
+            if (h.originalSize > options.maxOriginalSize)
+                return LhaStatus::Fail(LhaError::TooLarge, "entry larger than allowed");
+            std::string name;
+            st = ExtractedFileName(h, &name);
+            if (!st.ok()) return st;
+            st = ExtractEntry(in, h, dir, name);
+            if (!st.ok()) return st;
+            ++files;
+        }
+        offset += h.compressedSize;
+        if (!in.Seek(static_cast<int64_t>(offset))) return LhaStatus::Fail(LhaError::Io, "seek error");
+    }
+    if (files == 0) return LhaStatus::Fail(LhaError::Unsupported, "the archive holds no file");
+    return LhaStatus::Ok();
+}
+
+}  // namespace orvekan

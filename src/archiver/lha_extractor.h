@@ -1,0 +1,26 @@
+// Extraction of every file entry of an archive into one folder, stored directories dropped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "archiver/lha_status.h"
+
+namespace orvekan {
+
+struct ExtractOptions {
+    // Entries claiming more original bytes than this are refused (TooLarge). Fuzzing lowers it
+    // so that a tiny archive cannot make a run write gigabytes.
+    uint64_t maxOriginalSize = UINT64_MAX;
+};
+
+// Extracts into `dir` (an existing folder; "" = current folder; otherwise ending in "/").
+// Header levels 0-3; methods -lh0-, -lz4-, -lh5-, -lh6-, -lh7-; directory entries skipped.
+// Every header sum and data CRC is checked. Each file is written under a temporary name and
+// renamed onto its own only when complete and correct, so a failure leaves no partial file
+// under the entry's name; an existing file of that name (or a symbolic link) is replaced then.
+// The entry's modification time is set on the file. An archive without any file entry fails.
+LhaStatus ExtractArchive(const std::string& archivePath, const std::string& dir,
+                         const ExtractOptions& options = {});
+
+}  // namespace orvekan

@@ -1,0 +1,29 @@
+// A file created under a fresh name beside its final place and renamed over it only when it is
+// complete, so that readers never see a half-written archive or extracted file, and a symbolic
+// link at the final name is replaced, never followed. Removed again unless committed.
+#pragma once
+
+#include <string>
+
+namespace orvekan {
+
+class SiblingTempFile {
+public:
+    SiblingTempFile() = default;
+    SiblingTempFile(const SiblingTempFile&) = delete;
+    SiblingTempFile& operator=(const SiblingTempFile&) = delete;
+    ~SiblingTempFile();
+
+    // Creates an empty file (mode 0666 less the umask) in `dir` ("" = current folder; otherwise
+    // ending in "/"). False when it cannot be created.
+    bool Create(const std::string& dir);
+    const std::string& path() const { return path_; }
+    // Renames the file onto `target`. False (and the file removed) on failure.
+    bool CommitTo(const std::string& target);
+    void Discard();
+
+private:
+    std::string path_;
+};
+
+}  // namespace orvekan
