@@ -100,13 +100,12 @@ public:
         if (withoutTrailingSlash && !line.empty() && line.back() == '/') line.pop_back();
         // A line end inside a value would split it into lines of its own at the next load.
         if (line.find_first_of("\r\n") != std::string::npos) {
-            error_ = "\"" + std::string(key) + "\": the value holds a line end";
+            error_ = "「" + std::string(key) + "」の値に改行は使えません。";
             return;
         }
         auto cp932 = Utf8ToCp932(line);
         if (!cp932) {
-            error_ = "\"" + std::string(key) + "\": the value holds a character that CP932 "
-                     "cannot store";
+            error_ = "「" + std::string(key) + "」の値に保存できない文字が含まれています。";
             return;
         }
         bytes_ += *cp932;

@@ -12,6 +12,7 @@ namespace orvekan {
 
 int InitPaths(std::string* error) {
     StartupState& s = State().startup;
+    s.setupPending = 0;
     s.programDir = ResolveProgramDir(error);
     if (s.programDir.empty()) return kInitPathsFailed;
     // The names are kept in plain text: on this platform they are not secrets worth hiding.

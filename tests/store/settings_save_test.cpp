@@ -160,7 +160,7 @@ TEST_F(SettingsSave, TextCp932CannotHoldIsRefusedAndNamed) {
     s.senderName = "Émile 😀";
     std::string error;
     EXPECT_EQ(SaveSettings(where, s, &error), kSettingsCannotOpen);
-    EXPECT_NE(error.find("発信者="), std::string::npos) << error;
+    EXPECT_EQ(error, "「発信者=」の値に保存できない文字が含まれています。");
     EXPECT_EQ(ReadFile(where.settingsPath), "old");
 }
 
@@ -168,7 +168,9 @@ TEST_F(SettingsSave, ALineEndInsideAValueIsRefused) {
     WriteFile(where.settingsPath, "old");
     Settings s = Changed();
     s.mailSend = "mailer\r\nCheck6=True";
-    EXPECT_EQ(SaveSettings(where, s), kSettingsCannotOpen);
+    std::string error;
+    EXPECT_EQ(SaveSettings(where, s, &error), kSettingsCannotOpen);
+    EXPECT_EQ(error, "「MailSend=」の値に改行は使えません。");
     EXPECT_EQ(ReadFile(where.settingsPath), "old");
 }
 

@@ -49,6 +49,7 @@ TEST_F(Startup, FirstStartThenNormalStart) {
 
     // The next run.
     ResetProgramState();
+    s.setupPending = 1;
     ASSERT_EQ(InitPaths(), kInitPathsOk);
     EXPECT_EQ(s.setupPending, 0);
     EXPECT_EQ(s.ownPublicPassword, "Ab3dE6g9");
