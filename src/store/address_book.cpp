@@ -129,11 +129,11 @@ int AddressBook::Load(const std::string& path) {
 
 int AddressBook::Write(const std::string& path, std::string* error) const {
     if (!complete_) {
-        if (error) *error = "the address book was not loaded whole; writing it would lose entries";
+        if (error) *error = "アドレス帳のファイルを全部は読み込めなかったため、上書きしません。";
         return kAddressBookIncomplete;
     }
     if (path.empty()) {
-        if (error) *error = "the home directory is not set";
+        if (error) *error = "ホームディレクトリが設定されていません。";
         return kAddressBookCannotOpen;
     }
     std::string bytes;

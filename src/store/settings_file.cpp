@@ -17,7 +17,8 @@ namespace {
 
 constexpr std::string_view kDefaultFontName = "ＭＳ ゴシック";
 constexpr std::string_view kDefaultFontSize = "10";
-// Our own lines are short; the bound only keeps a damaged file from eating memory.
+// Our own lines are short; the bound keeps a damaged file from eating memory. A longer line in
+// the file keeps its first 64 KiB; a longer value is refused on save.
 constexpr size_t kMaxSettingsLine = 64 * 1024;
 
 enum class Target { Home, EncryptDirs, DecryptDirs, MailDir, Value };
@@ -101,6 +102,11 @@ public:
         // A line end inside a value would split it into lines of its own at the next load.
         if (line.find_first_of("\r\n") != std::string::npos) {
             error_ = "「" + std::string(key) + "」の値に改行は使えません。";
+            return;
+        }
+        // Longer lines would come back cut at the next load.
+        if (line.size() > kMaxSettingsLine) {
+            error_ = "「" + std::string(key) + "」の値が長すぎます。";
             return;
         }
         auto cp932 = Utf8ToCp932(line);

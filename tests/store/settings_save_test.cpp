@@ -164,6 +164,25 @@ TEST_F(SettingsSave, TextCp932CannotHoldIsRefusedAndNamed) {
     EXPECT_EQ(ReadFile(where.settingsPath), "old");
 }
 
+// The settings file is CP932 like the rest of our formats, so a program folder whose path
+// CP932 cannot hold gets no default file; the first start reports it.
+TEST_F(SettingsSave, DefaultFileIsRefusedForAFolderCp932CannotName) {
+    SettingsLocation accented{dir / "orvekan.ini", "/home/josé/.local/share/orvekan/"};
+    std::string error;
+    EXPECT_EQ(WriteDefaultSettings(accented, &error), kSettingsCannotOpen);
+    EXPECT_EQ(error, "「Directory0=」の値に保存できない文字が含まれています。");
+    EXPECT_FALSE(FileExists(accented.settingsPath));
+}
+
+TEST_F(SettingsSave, AValueTooLongToLoadBackIsRefused) {
+    Settings s = Changed();
+    s.mailSend = std::string(70000, 'x');
+    std::string error;
+    EXPECT_EQ(SaveSettings(where, s, &error), kSettingsCannotOpen);
+    EXPECT_EQ(error, "「MailSend=」の値が長すぎます。");
+    EXPECT_FALSE(FileExists(where.settingsPath));
+}
+
 TEST_F(SettingsSave, ALineEndInsideAValueIsRefused) {
     WriteFile(where.settingsPath, "old");
     Settings s = Changed();
