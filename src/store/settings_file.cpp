@@ -104,14 +104,14 @@ public:
             error_ = "「" + std::string(key) + "」の値に改行は使えません。";
             return;
         }
-        // Longer lines would come back cut at the next load.
-        if (line.size() > kMaxSettingsLine) {
-            error_ = "「" + std::string(key) + "」の値が長すぎます。";
-            return;
-        }
         auto cp932 = Utf8ToCp932(line);
         if (!cp932) {
             error_ = "「" + std::string(key) + "」の値に保存できない文字が含まれています。";
+            return;
+        }
+        // Longer lines would come back cut at the next load.
+        if (cp932->size() > kMaxSettingsLine) {
+            error_ = "「" + std::string(key) + "」の値が長すぎます。";
             return;
         }
         bytes_ += *cp932;
@@ -139,7 +139,7 @@ private:
     std::string error_;
 };
 
-// The program directory without its trailing "/" and the one the subdirectories hang on.
+// "Directory0=" names the program directory without its trailing "/".
 std::string WithoutTrailingSlash(const std::string& dir) {
     if (!dir.empty() && dir.back() == '/') return dir.substr(0, dir.size() - 1);
     return dir;
