@@ -25,12 +25,10 @@ constexpr int kMaxChain = 128;
 constexpr int kGoodLength = 16;   // a match this long quarters the search of the next position
 constexpr int kLazyLength = 64;   // a match this long is taken without looking one byte further
 constexpr int kNiceLength = 160;  // a match this long ends the search
-// A 3-byte match this far back costs more bits than three literals.
-constexpr uint32_t kTooFar = 4096;
 
 // Symbols gathered before a block is coded; each block pays for its tables, and smaller blocks
-// follow changes in the data more closely.
-constexpr size_t kBlockSymbols = 16384;
+// follow changes in the data more closely (8192 measured best over text, numbers and binaries).
+constexpr size_t kBlockSymbols = 8192;
 
 int BitLength(uint32_t v) { return v == 0 ? 0 : 32 - std::countl_zero(v); }
 
@@ -318,7 +316,7 @@ struct Lh5Encoder::State {
             if (cand != 0 && prevLen < kLazyLength) {
                 uint32_t d = 0;
                 int len = Longest(i, cand, prevLen, &d);
-                if (len >= kMinMatch && !(len == kMinMatch && d > kTooFar)) {
+                if (len >= kMinMatch) {
                     curLen = len;
                     curDist = d;
                 }

@@ -1,4 +1,0 @@
-#include <gtest/gtest.h>
-
-// Replaced by the real tests of this area.
-TEST(Placeholder, Builds) { SUCCEED(); }
