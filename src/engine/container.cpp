@@ -111,8 +111,10 @@ int ReadTextHeader(const std::string& path, ContainerHeader& out, BaseKey* key) 
             return kNotContainer;
         }
     }
-    uint8_t block[kWorkBufferSize] = {};
-    if (ReadArmour(path, std::string(), kArmourHeaderMode, block, sizeof block) != 0) {
+    // The first 256 container bytes; the header block behind the magic is deciphered as 256
+    // bytes (32 whole blocks), so the buffer reaches 4 bytes further.
+    uint8_t block[kWorkBufferSize + 4] = {};
+    if (ReadArmour(path, std::string(), kArmourHeaderMode, block, kWorkBufferSize) != 0) {
         return kNotContainer;
     }
     const RecoveredHeaderKey recovered = RecoverHeaderKey(block + 4);

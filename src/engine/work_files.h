@@ -1,0 +1,14 @@
+// Work files of the pipelines hold plain or plain-equivalent data (the first layer can be read
+// by anyone who has the program), so they are made private to the user before anything is
+// written into them.
+#pragma once
+
+#include <string>
+
+namespace orvekan {
+
+// Creates (or truncates) the file with owner-only permissions; a symbolic link at the name is
+// refused, never followed. False when the file cannot be made.
+bool PrepareWorkFile(const std::string& path);
+
+}  // namespace orvekan

@@ -1,0 +1,258 @@
+#include "engine/pipelines.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "common/dos_time.h"
+#include "common/file_io.h"
+#include "engine/output_names.h"
+#include "engine/password.h"
+#include "engine/wrapping.h"
+#include "support/test_support.h"
+
+namespace orvekan {
+namespace {
+
+using testing::ReadFile;
+using testing::WriteFile;
+
+const std::string kPrivate = "secret12";
+
+class PipelineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        context.programDir = dir / "program/";
+        mkdir(context.programDir.c_str(), 0700);
+        mkdir((dir / "out").c_str(), 0700);
+        pub = DerivePassword(0, kPrivate);
+    }
+    void TearDown() override { io_faults::Reset(); }
+
+    std::vector<std::string> ProgramDirFiles() {
+        std::vector<std::string> names;
+        DIR* d = opendir(context.programDir.c_str());
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != "..") names.push_back(n);
+        }
+        closedir(d);
+        return names;
+    }
+
+    // Probes `container` and decrypts it to out/ under the name the header gives.
+    int Decrypt(const std::string& container, std::string* outputPath = nullptr,
+                const std::string& privatePassword = kPrivate) {
+        ContainerSummary summary;
+        EXPECT_EQ(ProbeContainer(container, dir.path(), summary), kProbeOk);
+        bool rename = false;
+        testing::ScriptedPrompt prompt;
+        const std::string output = ResolveOutputName(dir / "out/", summary.header.sourceName, prompt, rename);
+        summary.renameOnExtract = rename;
+        if (outputPath) *outputPath = output;
+        int failures = 0;
+        return RunDecryption(context, summary, failures, container, output, privatePassword, prompt).status;
+    }
+
+    testing::TempDir dir;
+    PipelineContext context;
+    std::string pub;
+};
+
+TEST_F(PipelineTest, EndToEndInEveryFormAndNoWorkFileRemains) {
+    for (bool compress : {false, true}) {
+        for (size_t size : {0, 1, 37, 5000, 200000}) {
+            const std::string plain = size == 200000 ? std::string(size, 'x') : testing::RandomBytes(size, 3);
+            WriteFile(dir / "報告書.txt", plain);
+            ASSERT_TRUE(SetFileDosDateTime(dir / "報告書.txt", (uint32_t((2020 - 1980) << 9 | 5 << 5 | 6) << 16) | (7u << 11)));
+            const int status = EncryptFile(context, dir / "報告書.txt", dir / "c.CRY", dir / "c.TXT", "題名",
+                                           "山田", "佐藤", pub, "", compress, false);
+            ASSERT_EQ(status, 0) << size << compress;
+            EXPECT_TRUE(ProgramDirFiles().empty());
+            for (const char* container : {"c.CRY", "c.TXT"}) {
+                std::string output;
+                ASSERT_EQ(Decrypt(dir / container, &output), 0) << container << size << compress;
+                EXPECT_EQ(output, dir / "out/報告書.txt");
+                EXPECT_EQ(ReadFile(output), plain) << container << size << compress;
+                EXPECT_EQ(FileDosDateTime(output), FileDosDateTime(dir / "報告書.txt"));
+                EXPECT_TRUE(ProgramDirFiles().empty()) << container;
+                RemoveFile(output);
+            }
+        }
+    }
+}
+
+TEST_F(PipelineTest, TextOnlyPassesThroughTemp2AndDeleteInputShredsOnSuccessOnly) {
+    WriteFile(dir / "in.dat", "payload");
+    ASSERT_EQ(EncryptFile(context, dir / "in.dat", "", dir / "t.txt", "", "", "", pub, "", false, true), 0);
+    EXPECT_FALSE(FileExists(dir / "in.dat"));
+    EXPECT_TRUE(ProgramDirFiles().empty());
+    const std::string armour = ReadFile(dir / "t.txt");
+    EXPECT_EQ(armour.find("   Title"), std::string::npos);  // empty fields: no information lines
+
+    // A write that fails part-way: a failure status, and the input is kept.
+    WriteFile(dir / "in.dat", testing::RandomBytes(100000, 8));
+    for (int64_t after : {100, 50000, 150000}) {
+        io_faults::FailWritesAfter(after);
+        const int status = EncryptFile(context, dir / "in.dat", dir / "b.cry", dir / "b.txt", "", "", "",
+                                       pub, "", false, true);
+        io_faults::Reset();
+        EXPECT_NE(status, 0) << after;
+        EXPECT_TRUE(FileExists(dir / "in.dat")) << after;
+        EXPECT_TRUE(ProgramDirFiles().empty()) << after;
+    }
+    EXPECT_EQ(EncryptFile(context, dir / "missing", dir / "b.cry", "", "", "", "", pub, "", false, true), -1);
+    EXPECT_EQ(EncryptFile(context, dir / "in.dat", dir / "no/dir.cry", "", "", "", "", pub, "", false, true), -2);
+    EXPECT_TRUE(FileExists(dir / "in.dat"));
+}
+
+TEST_F(PipelineTest, LongNamesAreStoredShortenedWithTheirExtension) {
+    const std::string base(75, 'n');
+    for (bool compress : {false, true}) {
+        WriteFile(dir / (base + ".txt"), "long name");
+        ASSERT_EQ(EncryptFile(context, dir / (base + ".txt"), dir / "l.cry", "", "", "", "", pub, "", compress, false), 0);
+        std::string output;
+        ASSERT_EQ(Decrypt(dir / "l.cry", &output), 0);
+        EXPECT_EQ(output, dir / ("out/" + base.substr(0, 70) + ".txt"));
+        EXPECT_EQ(ReadFile(output), "long name");
+        RemoveFile(output);
+    }
+    EXPECT_EQ(StoredSourceName("/x/a.cpp.c"), "a.cpp.c");
+    // 36 two-byte characters: the cut never splits one.
+    std::string kanji;
+    for (int i = 0; i < 36; ++i) kanji += "漢";
+    EXPECT_EQ(StoredSourceName(kanji + ".doc"), kanji.substr(0, 35 * 3) + ".doc");
+}
+
+TEST_F(PipelineTest, TamperingAndCutContainers) {
+    WriteFile(dir / "p.bin", testing::RandomBytes(3000, 4));
+    ASSERT_EQ(EncryptFile(context, dir / "p.bin", dir / "p.cry", dir / "p.txt", "", "", "", pub, "", false, false), 0);
+    std::string bytes = ReadFile(dir / "p.cry");
+    bytes[1000] ^= 0x01;
+    WriteFile(dir / "tampered.cry", bytes);
+    std::string output;
+    EXPECT_EQ(Decrypt(dir / "tampered.cry", &output), kDecryptTampered);
+    EXPECT_EQ(FileSize(output), 3000);  // a warning: the output stays
+    RemoveFile(output);
+
+    // A container cut behind its header: never read before the start, a failure, no work file.
+    ContainerSummary summary;
+    ASSERT_EQ(ProbeContainer(dir / "p.cry", dir.path(), summary), kProbeOk);
+    for (size_t cut : {size_t(256), size_t(300), size_t(383), size_t(2000)}) {
+        WriteFile(dir / "cut.cry", ReadFile(dir / "p.cry").substr(0, cut));
+        const int status = DecryptContainer(context, kKindBinary, false, false, dir / "cut.cry",
+                                            dir / "out/cut.bin", pub, summary.key, summary.header.fileDateTime);
+        EXPECT_TRUE(status == kDecryptBadContainer || status == kDecryptTampered) << cut << " " << status;
+        EXPECT_TRUE(ProgramDirFiles().empty()) << cut;
+    }
+    // An armour cut after its header lines.
+    const std::string armour = ReadFile(dir / "p.txt");
+    WriteFile(dir / "cut.txt", armour.substr(0, armour.size() / 2));
+    int status = DecryptContainer(context, kKindArmoured, false, false, dir / "cut.txt", dir / "out/cut2.bin",
+                                  pub, summary.key, summary.header.fileDateTime);
+    EXPECT_EQ(status, kDecryptTampered);
+    EXPECT_TRUE(ProgramDirFiles().empty());
+}
+
+TEST_F(PipelineTest, WrongPasswordsCountToFive) {
+    WriteFile(dir / "p.bin", "x");
+    ASSERT_EQ(EncryptFile(context, dir / "p.bin", dir / "p.cry", "", "", "", "", pub, "", false, false), 0);
+    ContainerSummary summary;
+    ASSERT_EQ(ProbeContainer(dir / "p.cry", dir.path(), summary), kProbeOk);
+    testing::ScriptedPrompt prompt;
+    int failures = 0;
+    for (int i = 1; i <= 5; ++i) {
+        DecryptionRun run = RunDecryption(context, summary, failures, dir / "p.cry", dir / "out/p.bin", "wrong123", prompt);
+        EXPECT_EQ(run.status, kRunWrongPassword);
+        EXPECT_EQ(run.clearScreen, i == 5);
+        EXPECT_EQ(failures, i == 5 ? 0 : i);
+    }
+    EXPECT_EQ(prompt.shown().back().text, "パスワードが違います。");
+    EXPECT_EQ(prompt.shown().back().caption, "エラー");
+    for (int i = 0; i < 4; ++i) RunDecryption(context, summary, failures, dir / "p.cry", dir / "out/p.bin", "wrong123", prompt);
+    EXPECT_EQ(RunDecryption(context, summary, failures, dir / "p.cry", dir / "out/p.bin", kPrivate, prompt).status, 0);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(RunDecryption(context, summary, failures, "", dir / "o", kPrivate, prompt).status, kRunMissingPath);
+    EXPECT_EQ(prompt.shown().back().text, "入力ファイルの指定がありません！");
+    EXPECT_EQ(RunDecryption(context, summary, failures, dir / "p.cry", "", kPrivate, prompt).status, kRunMissingPath);
+    EXPECT_EQ(prompt.shown().back().text, "出力ファイルの指定がありません！");
+}
+
+TEST_F(PipelineTest, VersionTags) {
+    WriteFile(dir / "p.bin", "x");
+    for (const auto& [tag, expected] : std::vector<std::pair<std::string, int>>{
+             {"QX:Ver.01.01", kProbeOk}, {"QX:Ver.01.02", kProbeOk}, {"QX:Ver.02.01", kProbeOk},
+             {"QX:Ver.02.04", kProbeBadVersion}}) {
+        ContainerHeader h;
+        h.versionTag = tag;
+        h.toPublicPassword = pub;
+        h.sourceName = "p.bin";
+        WorkBuffer work{};
+        const int offset = BuildHeaderBlock(h, work);
+        ASSERT_EQ(WriteContainer(dir / "p.bin", dir / "v.cry", work, offset), 0);
+        ContainerSummary summary;
+        EXPECT_EQ(ProbeContainer(dir / "v.cry", dir.path(), summary), expected) << tag;
+    }
+    ContainerSummary summary;
+    EXPECT_EQ(ProbeContainer(dir / "p.bin", dir.path(), summary), kProbeNotContainer);
+    EXPECT_EQ(ProbeContainer(dir / "none.cry", dir.path(), summary), kProbeCannotOpen);
+}
+
+TEST_F(PipelineTest, OutputNameClashes) {
+    testing::ScriptedPrompt prompt;
+    bool rename = false;
+    WriteFile(dir / "out/a.txt", "");
+    WriteFile(dir / "out/a0.txt", "");
+    WriteFile(dir / "out/a1.txt", "");
+    prompt.Queue(PromptAnswer::Cancel);
+    prompt.Queue(PromptAnswer::Ok);
+    EXPECT_EQ(ResolveOutputName(dir / "out/", "a.txt", prompt, rename), dir / "out/a2.txt");
+    EXPECT_TRUE(rename);
+    EXPECT_EQ(prompt.shown()[0].text, "出力場所に、既に 'a.txt' が存在しています｡\n\r 上書きしますか？");
+    EXPECT_EQ(prompt.shown()[1].text, "出力ファイル名を 'a2.txt' に変更しますか？");
+    prompt.Queue(PromptAnswer::Ok);
+    EXPECT_EQ(ResolveOutputName(dir / "out/", "a.txt", prompt, rename), dir / "out/a.txt");
+    EXPECT_FALSE(rename);
+    for (int i = 2; i <= 9; ++i) WriteFile(dir / ("out/a" + std::to_string(i) + ".txt"), "");
+    prompt.Queue(PromptAnswer::Cancel);
+    EXPECT_EQ(ResolveOutputName(dir / "out/", "a.txt", prompt, rename), "");
+    EXPECT_EQ(ResolveOutputName(dir / "out/", "..", prompt, rename), "");
+    // The encryption side: extension removed, first "~" removed, numbered on a clash.
+    SettledName built = BuildOutputName(dir / "out", "/home/u/~ab~c.doc", ".CRY", prompt);
+    EXPECT_EQ(built.path, dir / "out/ab~c.CRY");
+}
+
+TEST_F(PipelineTest, CompressedContainerToANumberedName) {
+    WriteFile(dir / "doc.txt", std::string(10000, 'z'));
+    ASSERT_EQ(EncryptFile(context, dir / "doc.txt", dir / "d.cry", "", "", "", "", pub, "", true, false), 0);
+    WriteFile(dir / "out/doc.txt", "existing");
+    ContainerSummary summary;
+    ASSERT_EQ(ProbeContainer(dir / "d.cry", dir.path(), summary), kProbeOk);
+    EXPECT_TRUE(summary.header.compressed);
+    testing::ScriptedPrompt prompt;
+    prompt.Queue(PromptAnswer::Cancel);
+    prompt.Queue(PromptAnswer::Ok);
+    bool rename = false;
+    const std::string output = ResolveOutputName(dir / "out/", summary.header.sourceName, prompt, rename);
+    summary.renameOnExtract = rename;
+    int failures = 0;
+    EXPECT_EQ(RunDecryption(context, summary, failures, dir / "d.cry", output, kPrivate, prompt).status, 0);
+    EXPECT_EQ(output, dir / "out/doc0.txt");
+    EXPECT_EQ(ReadFile(output), std::string(10000, 'z'));
+    EXPECT_EQ(ReadFile(dir / "out/doc.txt"), "existing");
+    EXPECT_TRUE(ProgramDirFiles().empty());
+}
+
+TEST_F(PipelineTest, FindCorrespondentTakesEachLineAfresh) {
+    WriteFile(dir / "addbook.csv", "Yamada,PUBKEY01,03-1234,yamada@example.jp,memo,extra\r\nShort,PUBKEY02\r\n");
+    Correspondent a = FindCorrespondent(dir.path(), "PUBKEY01");
+    EXPECT_EQ(a.name, "Yamada");
+    EXPECT_EQ(a.mailAddress, "yamada@example.jp");
+    Correspondent b = FindCorrespondent(dir.path(), "PUBKEY02");
+    EXPECT_EQ(b.name, "Short");
+    EXPECT_EQ(b.mailAddress, "");
+    EXPECT_EQ(FindCorrespondent(dir.path(), "NOBODY00").name, "");
+}
+
+}  // namespace
+}  // namespace orvekan
