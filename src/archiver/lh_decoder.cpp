@@ -55,6 +55,8 @@ public:
         return zeroBytes_ > unread;
     }
     bool FarPastEnd() const { return zeroBytes_ > kPastEndSlack + 8; }
+    // True when the file ended before the stream's stated size.
+    bool Cut() const { return cut_; }
 
 private:
     bool Load() {
@@ -82,9 +84,6 @@ private:
     uint64_t zeroBytes_ = 0;
     bool readFailed_ = false;
     bool cut_ = false;
-
-public:
-    bool Cut() const { return cut_; }
 };
 
 class Decoder {
@@ -94,6 +93,16 @@ public:
           pbit_(dicBits >= 15 ? 5 : 4), window_(kOutWindow, 0x20) {}
 
     LhaStatus Run(uint16_t* crc) {
+        LhaStatus st = DecodeAll(crc);
+        // Whatever went wrong, an archive that ended before the entry's data did is reported as
+        // cut, not as a damaged stream.
+        if (!st.ok() && st.error != LhaError::Io && bits_.Cut())
+            return Fail(LhaError::Truncated, "archive ends inside the data");
+        return st;
+    }
+
+private:
+    LhaStatus DecodeAll(uint16_t* crc) {
         while (remaining_ > 0) {
             if (bits_.FarPastEnd()) return Fail(LhaError::Truncated, "compressed data ends early");
             uint32_t blockSize = bits_.Get(16);
@@ -101,7 +110,6 @@ public:
             if (!ReadPtLengths(kNt, kTbit, 3, &tTree_)) return Fail(LhaError::BadData, "bad pre-tree");
             if (!ReadCLengths()) return Fail(LhaError::BadData, "bad literal/length tree");
             if (!ReadPtLengths(np_, pbit_, -1, &pTree_)) return Fail(LhaError::BadData, "bad position tree");
-            if (!error_.ok()) return error_;
             LhaStatus st = DecodeSymbols(blockSize);
             if (!st.ok()) return st;
         }
@@ -112,7 +120,6 @@ public:
         return LhaStatus::Ok();
     }
 
-private:
     static LhaStatus Fail(LhaError e, const char* what) { return LhaStatus::Fail(e, what); }
 
     // 3-bit lengths, 7 and more in unary; the pre-tree has a 2-bit zero run after entry 3.
@@ -176,6 +183,7 @@ private:
         uint8_t* win = window_.data();
         for (uint32_t k = 0; k < count && remaining_ > 0; ++k) {
             bits_.Refill();
+            if (bits_.FarPastEnd()) return Fail(LhaError::Truncated, "compressed data ends early");
             int cl = 0;
             int c = cTree_.Decode(bits_.Peek(16), &cl);
             if (c < 0) return Fail(LhaError::BadData, "invalid code");
@@ -235,7 +243,6 @@ private:
     size_t wpos_ = 0, flushed_ = 0;
     uint16_t crc_ = 0;
     HuffmanDecoder tTree_, cTree_, pTree_;
-    LhaStatus error_;
 };
 
 }  // namespace
