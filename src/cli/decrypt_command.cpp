@@ -1,0 +1,164 @@
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "cli/arguments.h"
+#include "cli/commands.h"
+#include "cli/session.h"
+#include "cli/terminal_prompt.h"
+#include "common/file_io.h"
+#include "common/file_name.h"
+#include "engine/output_names.h"
+#include "engine/password.h"
+#include "engine/pipelines.h"
+#include "engine/shredding.h"
+#include "store/program_state.h"
+
+namespace orvekan::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "使い方: orvek decrypt [オプション] ファイル...\n"
+    "  受け取った暗号化ファイル (.CRY / .TXT) を復号化します。\n"
+    "  -o, --out-dir DIR        出力場所 (既定: 設定の復号化出力場所、なければ現在のディレクトリー)\n"
+    "      --password-file FILE 非公開パスワードをファイルの1行目から読む (既定: 端末で尋ねる)\n"
+    "      --delete-input       復号化後に暗号化ファイルを裁断する\n"
+    "  -y, --yes                上書きなどの質問にすべて「はい」と答える\n"
+    "終了コード: 0 成功, 1 失敗, 2 パスワード違い, 3 改ざんの可能性, 64 使い方の誤り\n";
+
+const std::vector<OptionSpec> kOptions = {
+    {"out-dir", 'o', true}, {"password-file", 0, true}, {"delete-input", 0, false},
+    {"yes", 'y', false},    {"help", 'h', false},
+};
+
+void ShowHeader(const std::string& input, const ContainerSummary& summary, const std::string& signerName) {
+    const ContainerHeader& h = summary.header;
+    std::fprintf(stderr, "%s\n  文書タイトル: %s\n  発信者名: %s\n  宛先名: %s\n  元のファイル名: %s\n  作成日時: %s %s\n",
+                 input.c_str(), h.title.c_str(), h.fromName.c_str(), h.toName.c_str(), h.sourceName.c_str(),
+                 h.createdDate.c_str(), h.createdTime.c_str());
+    if (!h.signerPublicPassword.empty()) {
+        std::fprintf(stderr, "  署名者: %s %s\n", h.signerPublicPassword.c_str(),
+                     signerName.empty() ? "(アドレス帳にありません)" : signerName.c_str());
+    }
+}
+
+}  // namespace
+
+int DecryptCommand(const Args& args) {
+    const ParsedArguments parsed = ParseArguments(args, kOptions);
+    if (parsed.Has("help")) {
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    if (!parsed.error.empty() || parsed.operands.empty()) {
+        PrintError(parsed.error.empty() ? "復号化するファイルを指定してください。" : parsed.error);
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+    Session session;
+    if (!session.Open()) return kExitFailure;
+
+    std::string privatePassword;
+    if (auto file = parsed.Value("password-file")) {
+        if (!ReadFirstLine(*file, privatePassword)) {
+            PrintError("パスワードのファイルを読めません: " + *file);
+            return kExitFailure;
+        }
+    } else if (!ReadPassword("非公開パスワード: ", privatePassword)) {
+        PrintError("パスワードを入力してください。");
+        return kExitFailure;
+    }
+    if (privatePassword.empty()) {
+        PrintError("パスワードを入力してください。");
+        return kExitUsage;
+    }
+    if (privatePassword.size() != kPasswordLength) {
+        PrintError("パスワードは８桁を入力してください。");
+        return kExitUsage;
+    }
+
+    std::string directory = parsed.Value("out-dir").value_or(session.decryptDir());
+    if (directory.empty()) {
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd)) {
+            PrintError("現在のディレクトリーがわかりません。");
+            return kExitFailure;
+        }
+        directory = cwd;
+    }
+    directory = WithTrailingSlash(directory);
+    if (!session.Lock()) return kExitFailure;
+
+    TerminalPrompt prompt(parsed.Has("yes"));
+    int exitStatus = kExitOk;
+    auto worse = [&](int status) {
+        // A wrong password or tampering says more than a plain failure; keep the most telling.
+        if (exitStatus == kExitOk || status == kExitTampered ||
+            (status == kExitWrongPassword && exitStatus == kExitFailure)) {
+            exitStatus = status;
+        }
+    };
+    for (const std::string& input : parsed.operands) {
+        ContainerSummary& summary = State().decryption.containerSummary;
+        std::string signerName;
+        const int probe = ProbeContainer(input, session.homeDir(), summary, &signerName);
+        if (probe == kProbeCannotOpen) {
+            PrintError("ファイルがオープンできません。\r\n'" + input + "'");
+            worse(kExitFailure);
+            continue;
+        }
+        if (probe == kProbeNotContainer) {
+            PrintError("ファイルの種類が違います。\r\n'" + input + "'");
+            worse(kExitFailure);
+            continue;
+        }
+        if (probe == kProbeBadVersion) {
+            PrintError("暗号化ファイルのバージョンが違います。\r\n'" + input + "'");
+            worse(kExitFailure);
+            continue;
+        }
+        ShowHeader(input, summary, signerName);
+        // The password is checked before any question about the output is asked.
+        if (DerivePassword(0, privatePassword) != summary.header.toPublicPassword) {
+            PrintError("パスワードが違います。\r\n'" + input + "'");
+            worse(kExitWrongPassword);
+            continue;
+        }
+        bool rename = false;
+        const std::string output = ResolveOutputName(directory, summary.header.sourceName, prompt, rename);
+        summary.renameOnExtract = rename;
+        if (output.empty()) {
+            PrintError("出力ファイルの指定がありません！\r\n'" + input + "'");
+            worse(kExitFailure);
+            continue;
+        }
+        if (output == input) {
+            PrintError("入出力のファイル名が同じです。復号化できません。\r\n'" + input + "'");
+            worse(kExitFailure);
+            continue;
+        }
+        int& failures = State().decryption.passwordFailures;
+        const DecryptionRun run = RunDecryption(session.context(), summary, failures, input, output,
+                                                privatePassword, prompt);
+        if (run.status == kRunWrongPassword) {
+            worse(kExitWrongPassword);
+            continue;
+        }
+        if (run.status == kDecryptOk || run.status == kDecryptTampered) {
+            std::printf("%s\n", output.c_str());
+            if (run.status == kDecryptTampered) worse(kExitTampered);
+            if (run.status == kDecryptOk && parsed.Has("delete-input") && ShredFile(0, input) != 0) {
+                PrintError("ファイルを裁断できません｡\r\n'" + input + "'");
+                worse(kExitFailure);
+            }
+            continue;
+        }
+        if (run.status == kDecryptNotContainer) {
+            PrintError("暗号化ファイルではありません｡\r\n'" + input + "'");
+        }
+        worse(kExitFailure);
+    }
+    return exitStatus;
+}
+
+}  // namespace orvekan::cli

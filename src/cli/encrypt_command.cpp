@@ -1,0 +1,190 @@
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "cli/arguments.h"
+#include "cli/commands.h"
+#include "cli/session.h"
+#include "cli/terminal_prompt.h"
+#include "common/cp932.h"
+#include "common/file_name.h"
+#include "engine/container.h"
+#include "engine/output_names.h"
+#include "engine/password.h"
+#include "engine/pipelines.h"
+#include "store/address_book.h"
+
+namespace orvekan::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "使い方: orvek encrypt [オプション] ファイル...\n"
+    "  ファイルを相手の公開パスワードで暗号化します。\n"
+    "  -r, --to PUBLIC      相手の公開パスワード (8文字)\n"
+    "      --to-name NAME   アドレス帳の名前から相手を選ぶ\n"
+    "      --title TEXT     文書タイトル (30バイトまで)\n"
+    "      --from NAME      発信者名 (30バイトまで)\n"
+    "      --binary         バイナリー形式 (.CRY) で出力 (既定)\n"
+    "      --text           テキスト形式 (.TXT) で出力\n"
+    "  -o, --out-dir DIR    出力場所 (既定: 設定の暗号化出力場所、なければ現在のディレクトリー)\n"
+    "      --compress       圧縮してから暗号化する\n"
+    "      --sign           署名する (自分の非公開パスワードを尋ねます)\n"
+    "      --delete-input   暗号化後に入力ファイルを裁断する\n"
+    "  -y, --yes            上書きなどの質問にすべて「はい」と答える\n";
+
+const std::vector<OptionSpec> kOptions = {
+    {"to", 'r', true},         {"to-name", 0, true},  {"title", 0, true},
+    {"from", 0, true},         {"binary", 0, false},  {"text", 0, false},
+    {"out-dir", 'o', true},    {"compress", 0, false}, {"sign", 0, false},
+    {"delete-input", 0, false}, {"yes", 'y', false},  {"help", 'h', false},
+};
+
+// A text field of the header: storable in CP932 and within its byte limit.
+bool CheckField(const std::string& value, const char* what) {
+    auto length = Cp932Length(value);
+    if (!length) {
+        PrintError(std::string(what) + "に、保存できない文字が含まれています: " + value);
+        return false;
+    }
+    if (*length > 30) {
+        PrintError(std::string(what) + "は30バイトまでです: " + value);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int EncryptCommand(const Args& args) {
+    const ParsedArguments parsed = ParseArguments(args, kOptions);
+    if (parsed.Has("help")) {
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    if (!parsed.error.empty() || parsed.operands.empty()) {
+        PrintError(parsed.error.empty() ? "暗号化するファイルを指定してください。" : parsed.error);
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+    Session session;
+    if (!session.Open()) return kExitFailure;
+
+    std::string toName;
+    std::string recipient = parsed.Value("to").value_or("");
+    if (auto name = parsed.Value("to-name")) {
+        AddressBook book;
+        book.Load(AddressBookPath(session.homeDir()));
+        for (const auto& entry : book.Entries()) {
+            if (entry.name == *name) {
+                recipient = entry.publicPassword;
+                toName = entry.name;
+                break;
+            }
+        }
+        if (toName.empty()) {
+            PrintError("アドレス帳に '" + *name + "' がありません。");
+            return kExitFailure;
+        }
+        if (parsed.Value("to") && *parsed.Value("to") != recipient) {
+            PrintError("--to と --to-name の公開パスワードが違います。");
+            return kExitUsage;
+        }
+    }
+    if (recipient.empty()) {
+        PrintError("パスワードの入力がありません！ (--to または --to-name)");
+        return kExitUsage;
+    }
+    if (recipient.size() != kPasswordLength) {
+        PrintError("パスワードは８桁を入力してください。");
+        return kExitUsage;
+    }
+    const std::string title = parsed.Value("title").value_or("");
+    const std::string from = parsed.Value("from").value_or("");
+    if (!CheckField(title, "文書タイトル") || !CheckField(from, "発信者名") || !CheckField(toName, "宛先名")) {
+        return kExitUsage;
+    }
+
+    std::string signer;
+    if (parsed.Has("sign")) {
+        const std::string own = session.ownPublicPassword();
+        if (own.empty()) {
+            PrintError("自分の公開パスワードがまだ設定されていません。デスクトップ版で初期設定をしてください。");
+            return kExitFailure;
+        }
+        std::string privatePassword;
+        if (!ReadPassword("非公開パスワード: ", privatePassword)) {
+            PrintError("パスワードを入力してください。");
+            return kExitFailure;
+        }
+        if (privatePassword.size() != kPasswordLength || DerivePassword(0, privatePassword) != own) {
+            PrintError("署名が違うため、暗号化できません。");
+            return kExitWrongPassword;
+        }
+        signer = own;
+    }
+
+    const bool text = parsed.Has("text");
+    const bool binary = parsed.Has("binary") || !text;
+    const std::string outDir = parsed.Value("out-dir").value_or(
+        session.encryptDir().empty() ? std::string() : session.encryptDir());
+    std::string directory = outDir;
+    if (directory.empty()) {
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd)) {
+            PrintError("現在のディレクトリーがわかりません。");
+            return kExitFailure;
+        }
+        directory = cwd;
+    }
+    directory = WithTrailingSlash(directory);
+    if (!session.Lock()) return kExitFailure;
+
+    TerminalPrompt prompt(parsed.Has("yes"));
+    int exitStatus = kExitOk;
+    for (const std::string& input : parsed.operands) {
+        ContainerHeader probe;
+        const int kind = ReadContainerHeader(input, probe);
+        if (kind == -1) {
+            PrintError("ファイルがオープンできません。\r\n'" + input + "'");
+            exitStatus = kExitFailure;
+            continue;
+        }
+        if (kind == kContainerBinary || kind == kContainerText) {
+            PrintError("暗号化ファイルは暗号化できません。\r\n'" + input + "'");
+            exitStatus = kExitFailure;
+            continue;
+        }
+        std::string binaryPath, textPath;
+        if (binary) binaryPath = BuildOutputName(directory, input, ".CRY", prompt).path;
+        if (text) textPath = BuildOutputName(directory, input, ".TXT", prompt).path;
+        if (binaryPath.empty() && textPath.empty()) {
+            PrintError("出力ファイルの指定がありません！\r\n'" + input + "'");
+            exitStatus = kExitFailure;
+            continue;
+        }
+        if (binaryPath == input || textPath == input) {
+            PrintError("入出力のファイルが同じです。暗号化できません。\r\n'" + input + "'");
+            exitStatus = kExitFailure;
+            continue;
+        }
+        const int status = EncryptFile(session.context(), input, binaryPath, textPath, title, from, toName,
+                                       recipient, signer, parsed.Has("compress"), parsed.Has("delete-input"));
+        if (status == kEncryptOk) {
+            for (const std::string& out : {binaryPath, textPath}) {
+                if (!out.empty()) std::printf("%s\n", out.c_str());
+            }
+            continue;
+        }
+        exitStatus = kExitFailure;
+        if (status == kEncryptCompressFailed) {
+            PrintError("ファイルの圧縮を失敗しました。\r\n'" + input + "'");
+        } else if (status == kEncryptHeaderInvalid) {
+            PrintError("ファイル名か文書情報に、保存できない文字が含まれています。\r\n'" + input + "'");
+        } else {
+            PrintError("ファイルのオープンエラーにより暗号化できません。\r\n'" + input + "'");
+        }
+    }
+    return exitStatus;
+}
+
+}  // namespace orvekan::cli

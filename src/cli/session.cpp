@@ -1,0 +1,53 @@
+#include "cli/session.h"
+
+#include <cstdio>
+
+#include "cli/terminal_prompt.h"
+#include "store/program_state.h"
+#include "store/settings_file.h"
+#include "store/startup.h"
+
+namespace orvekan::cli {
+
+void PrintError(const std::string& text) {
+    std::fprintf(stderr, "orvek: %s\n", TerminalText(text).c_str());
+}
+
+bool Session::Open() {
+    std::string error;
+    if (InitPaths(&error) == kInitPathsFailed) {
+        PrintError("データフォルダーを使えません: " + error);
+        return false;
+    }
+    context_.programDir = State().startup.programDir;
+    // Without a settings file (the desktop program's first start has not run) the defaults
+    // apply: outputs go to the current directory.
+    LoadSettings();
+    return true;
+}
+
+bool Session::Lock() {
+    std::string error;
+    switch (lock_.TryAcquire(context_.programDir, &error)) {
+        case InstanceLock::Result::Acquired:
+            return true;
+        case InstanceLock::Result::Busy:
+            PrintError(std::string(kInstanceBusyMessage));
+            return false;
+        case InstanceLock::Result::Failed:
+            PrintError(error);
+            return false;
+    }
+    return false;
+}
+
+std::string Session::homeDir() const {
+    const std::string& home = State().settings.homeDir;
+    return home.empty() ? context_.programDir : home;
+}
+
+std::string Session::encryptDir() const { return State().settings.encryptDir; }
+std::string Session::decryptDir() const { return State().settings.decryptDir; }
+std::string Session::ownPublicPassword() const { return State().startup.ownPublicPassword; }
+
+}  // namespace orvekan::cli

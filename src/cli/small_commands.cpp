@@ -1,0 +1,105 @@
+// The short subcommands: pubpass, shred and demo.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "cli/arguments.h"
+#include "cli/commands.h"
+#include "cli/session.h"
+#include "cli/terminal_prompt.h"
+#include "common/file_io.h"
+#include "engine/password.h"
+#include "engine/pipelines.h"
+#include "engine/shredding.h"
+#include "store/program_state.h"
+
+namespace orvekan::cli {
+
+int PubpassCommand(const Args& args) {
+    const ParsedArguments parsed = ParseArguments(args, {{"help", 'h', false}});
+    if (parsed.Has("help")) {
+        std::puts("使い方: orvek pubpass\n  非公開パスワード (8文字) から公開パスワードを計算して表示します。\n"
+                  "  端末では入力を表示せずに尋ね、そうでなければ標準入力の1行目を読みます。");
+        return kExitOk;
+    }
+    if (!parsed.error.empty() || !parsed.operands.empty()) {
+        PrintError(parsed.error.empty() ? "引数は要りません。" : parsed.error);
+        return kExitUsage;
+    }
+    std::string password;
+    if (!ReadPassword("非公開パスワード: ", password) || password.empty()) {
+        PrintError("パスワードを入力してください。");
+        return kExitUsage;
+    }
+    if (password.size() != kPasswordLength) {
+        PrintError("パスワードは８桁を入力してください。");
+        return kExitUsage;
+    }
+    std::printf("%s\n", DerivePassword(0, password).c_str());
+    return kExitOk;
+}
+
+int ShredCommand(const Args& args) {
+    const ParsedArguments parsed = ParseArguments(args, {{"yes", 'y', false}, {"help", 'h', false}});
+    if (parsed.Has("help")) {
+        std::puts("使い方: orvek shred [-y] ファイル...\n  ファイルを 0xCC で上書きしてから削除します (復元できません)。\n"
+                  "  -y, --yes  ファイルごとの確認をしない");
+        return kExitOk;
+    }
+    if (!parsed.error.empty() || parsed.operands.empty()) {
+        PrintError(parsed.error.empty() ? "裁断するファイルを指定してください。" : parsed.error);
+        return kExitUsage;
+    }
+    TerminalPrompt prompt(false);
+    int exitStatus = kExitOk;
+    for (const std::string& path : parsed.operands) {
+        const int result = ShredFile(parsed.Has("yes") ? 0 : 1, path, &prompt);
+        if (result == -1) {
+            PrintError("ファイルを裁断できません｡\r\n'" + path + "'");
+            exitStatus = kExitFailure;
+        } else if (result == 1) {
+            exitStatus = kExitFailure;  // declined: that file was not destroyed
+        }
+    }
+    return exitStatus;
+}
+
+// A short walk through the engine: a text encrypted for a recipient, its header read back
+// without a password, and the text decrypted with the recipient's private password.
+int DemoCommand(const Args&) {
+    Session session;
+    if (!session.Open() || !session.Lock()) return kExitFailure;
+    const std::string dir = session.context().programDir + "demo/";
+    ::mkdir(dir.c_str(), 0700);
+    const std::string plain = dir + "メモ.txt";
+    {
+        OutFile out;
+        const std::string text = "秘密のメモです。Orvekan demo.\n";
+        if (!out.Create(plain) || !out.Write(text.data(), text.size()) || !out.Close()) {
+            PrintError("デモ用のファイルを作れません: " + plain);
+            return kExitFailure;
+        }
+    }
+    const std::string privatePassword = "demo1234";
+    const std::string publicPassword = DerivePassword(0, privatePassword);
+    std::printf("非公開パスワード %s -> 公開パスワード %s\n", privatePassword.c_str(), publicPassword.c_str());
+    int status = EncryptFile(session.context(), plain, dir + "メモ.CRY", dir + "メモ.TXT", "デモ文書", "発信者",
+                             "宛先", publicPassword, "", true, false);
+    std::printf("暗号化: %s (状態 %d)\n", status == 0 ? "成功" : "失敗", status);
+    if (status != 0) return kExitFailure;
+    ContainerSummary summary;
+    ProbeContainer(dir + "メモ.TXT", session.homeDir(), summary);
+    std::printf("ヘッダー (パスワードなし): タイトル「%s」 元ファイル名「%s」 %s %s\n", summary.header.title.c_str(),
+                summary.header.sourceName.c_str(), summary.header.createdDate.c_str(),
+                summary.header.createdTime.c_str());
+    FixedAnswerPrompt yes(PromptAnswer::Ok);
+    int failures = 0;
+    const DecryptionRun run = RunDecryption(session.context(), summary, failures, dir + "メモ.TXT",
+                                            dir + "復号化.txt", privatePassword, yes);
+    std::printf("復号化: %s (状態 %d) -> %s\n", run.status == 0 ? "成功" : "失敗", run.status,
+                (dir + "復号化.txt").c_str());
+    return run.status == 0 ? kExitOk : kExitFailure;
+}
+
+}  // namespace orvekan::cli

@@ -1,0 +1,103 @@
+#include "cli/terminal_prompt.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+namespace orvekan::cli {
+namespace {
+
+// Reads one line from the descriptor, without its line end. False at the end of the input.
+bool ReadLine(int fd, std::string& line) {
+    line.clear();
+    char c;
+    bool any = false;
+    for (;;) {
+        const ssize_t r = ::read(fd, &c, 1);
+        if (r <= 0) return any;
+        any = true;
+        if (c == '\n') break;
+        line.push_back(c);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+}  // namespace
+
+std::string TerminalText(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ||
+            (c == '\n' && i + 1 < text.size() && text[i + 1] == '\r')) {
+            out.push_back('\n');
+            ++i;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+PromptAnswer TerminalPrompt::Show(const PromptMessage& message) {
+    const bool question = message.buttons != PromptButtons::Ok;
+    std::fprintf(stderr, "%s: %s\n", message.caption.c_str(), TerminalText(message.text).c_str());
+    if (!question) return PromptAnswer::Ok;
+    const bool yesNo = message.buttons == PromptButtons::YesNo || message.buttons == PromptButtons::YesNoCancel;
+    const PromptAnswer yes = yesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
+    const PromptAnswer no = yesNo ? PromptAnswer::No : PromptAnswer::Cancel;
+    if (assumeYes_) {
+        std::fprintf(stderr, "  -> y (-y)\n");
+        return yes;
+    }
+    const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (tty < 0) {
+        // Nobody to ask: the careful answer, and the user learns how to say yes.
+        std::fprintf(stderr, "  -> n (端末がありません。-y で「はい」と答えます)\n");
+        return no;
+    }
+    std::string answer;
+    for (;;) {
+        const char* ask = "  [y/n] ";
+        if (::write(tty, ask, std::char_traits<char>::length(ask)) < 0) break;
+        if (!ReadLine(tty, answer)) break;
+        if (answer == "y" || answer == "Y" || answer == "yes") {
+            ::close(tty);
+            return yes;
+        }
+        if (answer == "n" || answer == "N" || answer == "no") break;
+    }
+    ::close(tty);
+    return no;
+}
+
+bool ReadPassword(const std::string& question, std::string& password) {
+    const int tty = ::isatty(STDIN_FILENO) ? ::open("/dev/tty", O_RDWR | O_CLOEXEC) : -1;
+    if (tty < 0) return ReadLine(STDIN_FILENO, password);
+    termios saved{};
+    const bool canHide = ::tcgetattr(tty, &saved) == 0;
+    if (canHide) {
+        termios quiet = saved;
+        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+        ::tcsetattr(tty, TCSAFLUSH, &quiet);
+    }
+    bool ok = ::write(tty, question.data(), question.size()) >= 0 && ReadLine(tty, password);
+    if (canHide) ::tcsetattr(tty, TCSAFLUSH, &saved);
+    if (::write(tty, "\n", 1) < 0) ok = false;
+    ::close(tty);
+    return ok;
+}
+
+bool ReadFirstLine(const std::string& path, std::string& line) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in || !std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+}  // namespace orvekan::cli

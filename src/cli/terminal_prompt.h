@@ -1,0 +1,30 @@
+// The question seam of the command-line tool: messages go to standard error; questions are
+// answered on the terminal, or all with yes when the user said -y.
+#pragma once
+
+#include <string>
+
+#include "common/user_prompt.h"
+
+namespace orvekan::cli {
+
+class TerminalPrompt : public UserPrompt {
+public:
+    explicit TerminalPrompt(bool assumeYes) : assumeYes_(assumeYes) {}
+    PromptAnswer Show(const PromptMessage& message) override;
+
+private:
+    bool assumeYes_;
+};
+
+// The message text as a terminal line: CR LF and LF CR become LF.
+std::string TerminalText(const std::string& text);
+
+// Reads a password: from the terminal without echo, or one line of standard input when that is
+// not a terminal. False when nothing could be read.
+bool ReadPassword(const std::string& question, std::string& password);
+
+// First line of a file, without its line end.
+bool ReadFirstLine(const std::string& path, std::string& line);
+
+}  // namespace orvekan::cli

@@ -1,0 +1,133 @@
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "cli/arguments.h"
+#include "cli/commands.h"
+#include "cli/session.h"
+#include "common/file_name.h"
+#include "engine/container.h"
+
+namespace orvekan::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "使い方: orvek view [--to PUBLIC] [--json] [ディレクトリー|ファイル...]\n"
+    "  暗号化ファイルのヘッダーを、パスワードなしで一覧表示します。\n"
+    "  --to PUBLIC  この公開パスワード宛てのものだけ\n"
+    "  --json       JSON で出力\n"
+    "  既定のディレクトリー: 設定の暗号化出力場所、なければデータフォルダー\n";
+
+const std::vector<OptionSpec> kOptions = {{"to", 0, true}, {"json", 0, false}, {"help", 'h', false}};
+
+struct Row {
+    std::string file;
+    ContainerHeader header;
+};
+
+std::string JsonString(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+        }
+    }
+    return out + "\"";
+}
+
+void Collect(const std::string& path, const std::string& filter, std::vector<Row>& rows) {
+    Row row;
+    row.file = path;
+    const int kind = ReadContainerHeader(path, row.header);
+    if (kind != kContainerBinary && kind != kContainerText) return;
+    if (!filter.empty() && row.header.toPublicPassword != filter) return;
+    rows.push_back(std::move(row));
+}
+
+}  // namespace
+
+int ViewCommand(const Args& args) {
+    const ParsedArguments parsed = ParseArguments(args, kOptions);
+    if (parsed.Has("help")) {
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    if (!parsed.error.empty()) {
+        PrintError(parsed.error);
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+    std::vector<std::string> targets = parsed.operands;
+    if (targets.empty()) {
+        Session session;
+        if (!session.Open()) return kExitFailure;
+        targets.push_back(session.encryptDir().empty() ? session.context().programDir : session.encryptDir());
+    }
+    const std::string filter = parsed.Value("to").value_or("");
+    std::vector<Row> rows;
+    int exitStatus = kExitOk;
+    for (const std::string& target : targets) {
+        struct stat st {};
+        if (stat(target.c_str(), &st) != 0) {
+            PrintError("ファイルがオープンできません。\r\n'" + target + "'");
+            exitStatus = kExitFailure;
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            Collect(target, filter, rows);
+            continue;
+        }
+        std::vector<std::string> names;
+        if (DIR* d = opendir(target.c_str())) {
+            while (dirent* e = readdir(d)) {
+                std::string name = e->d_name;
+                if (name != "." && name != "..") names.push_back(name);
+            }
+            closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        for (const auto& name : names) {
+            const std::string path = WithTrailingSlash(target) + name;
+            if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) Collect(path, filter, rows);
+        }
+    }
+    if (parsed.Has("json")) {
+        std::printf("[");
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const ContainerHeader& h = rows[i].header;
+            std::printf("%s\n {\"file\": %s, \"sourceName\": %s, \"title\": %s, \"from\": %s, \"to\": %s, "
+                        "\"toPublicPassword\": %s, \"date\": %s, \"time\": %s, \"signer\": %s, \"compressed\": %s}",
+                        i ? "," : "", JsonString(rows[i].file).c_str(), JsonString(h.sourceName).c_str(),
+                        JsonString(h.title).c_str(), JsonString(h.fromName).c_str(), JsonString(h.toName).c_str(),
+                        JsonString(h.toPublicPassword).c_str(), JsonString(h.createdDate).c_str(),
+                        JsonString(h.createdTime).c_str(), JsonString(h.signerPublicPassword).c_str(),
+                        h.compressed ? "true" : "false");
+        }
+        std::printf("%s]\n", rows.empty() ? "" : "\n");
+        return exitStatus;
+    }
+    std::printf("ファイル名\t元ファイル名\t文書タイトル\t発信者\t宛先\t作成日\t作成時刻\n");
+    for (const auto& row : rows) {
+        const ContainerHeader& h = row.header;
+        std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\n", std::string(PathName(row.file)).c_str(), h.sourceName.c_str(),
+                    h.title.c_str(), h.fromName.c_str(), h.toName.c_str(), h.createdDate.c_str(),
+                    h.createdTime.c_str());
+    }
+    return exitStatus;
+}
+
+}  // namespace orvekan::cli
