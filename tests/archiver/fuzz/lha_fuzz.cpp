@@ -1,0 +1,107 @@
+// libFuzzer target: arbitrary bytes as an archive, extracted and renamed.
+// Must hold for every input: no crash or sanitizer report, nothing written outside the output
+// folder, no temporary file left behind, a renamed archive that our reader accepts again, and,
+// when the original extracted, the renamed one extracts to the same bytes under the new name.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "archiver/lha_extractor.h"
+#include "archiver/lha_header.h"
+#include "archiver/lha_renamer.h"
+#include "common/file_io.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string& WorkDir() {
+    static const std::string dir = [] {
+        char pattern[] = "/tmp/lha-fuzz-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (!made) std::abort();
+        return std::string(made) + "/";
+    }();
+    return dir;
+}
+
+std::set<std::string> Names(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Check(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+}
+
+bool ArchiveParses(const std::string& path) {
+    orvekan::InFile in;
+    if (!in.Open(path)) return false;
+    uint64_t offset = 0;
+    for (int i = 0; i < 1000; ++i) {
+        orvekan::LhaEntryHeader h;
+        bool end = false;
+        if (!orvekan::ReadEntryHeader(in, &h, &end).ok()) return false;
+        if (end) return true;
+        offset += h.headerSize + h.compressedSize;
+        if (!in.Seek(static_cast<int64_t>(offset))) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& work = WorkDir();
+    const std::string archive = work + "a.lzh";
+    const std::string out1 = work + "out1/";
+    const std::string out2 = work + "out2/";
+    fs::remove_all(out1);
+    fs::remove_all(out2);
+    fs::create_directory(out1);
+    fs::create_directory(out2);
+    {
+        std::ofstream f(archive, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    orvekan::ExtractOptions options;
+    options.maxOriginalSize = 1 << 20;  // keep a run short whatever the header claims
+
+    orvekan::LhaStatus first = orvekan::ExtractArchive(archive, out1, options);
+    Check(Names(work) == std::set<std::string>{"a.lzh", "out1", "out2"}, "file written outside the folder");
+    std::set<std::string> extracted = Names(out1);
+    for (const std::string& n : extracted) Check(n.rfind(".lha-tmp-", 0) != 0, "temporary file left");
+    if (!first.ok()) Check(extracted.size() <= 64, "too many files");
+
+    const std::string before = Slurp(archive);
+    orvekan::LhaStatus renamed = orvekan::RenameEntry(archive, "renamed.txt");
+    Check(Names(work) == std::set<std::string>{"a.lzh", "out1", "out2"}, "rename left a file behind");
+    if (!renamed.ok()) {
+        Check(Slurp(archive) == before, "failed rename changed the archive");
+        return 0;
+    }
+    Check(ArchiveParses(archive), "renamed archive does not parse");
+    if (first.ok() && extracted.size() == 1) {
+        orvekan::LhaStatus second = orvekan::ExtractArchive(archive, out2, options);
+        Check(second.ok(), "renamed archive does not extract");
+        Check(Names(out2) == std::set<std::string>{"renamed.txt"}, "renamed entry has another name");
+        Check(Slurp(out2 + "renamed.txt") == Slurp(out1 + *extracted.begin()), "renamed entry has other data");
+    }
+    return 0;
+}
