@@ -103,7 +103,7 @@ bool InFile::Fill() {
     return true;
 }
 
-size_t InFile::Read(void* dst, size_t n) {
+size_t InFile::ReadSlow(void* dst, size_t n) {
     if (fd_ < 0) {
         failed_ = true;
         return 0;
@@ -174,25 +174,26 @@ bool OutFile::Create(const std::string& path, mode_t mode) {
     failed_ = fd_ < 0;
     struct stat st {};
     regular_ = fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-    buffer_.clear();
-    buffer_.reserve(kBufferSize);
+    buffer_.resize(kBufferSize);
+    used_ = 0;
     return fd_ >= 0;
 }
 
-bool OutFile::Write(const void* src, size_t n) {
+bool OutFile::WriteSlow(const void* src, size_t n) {
     if (fd_ < 0 || failed_) {
         failed_ = true;
         return false;
     }
     const auto* p = static_cast<const uint8_t*>(src);
-    if (buffer_.size() + n > kBufferSize) {
+    if (used_ + n > buffer_.size()) {
         if (!Flush()) return false;
-        if (n >= kBufferSize) {
+        if (n >= buffer_.size()) {
             if (!SysWriteAll(fd_, p, n)) failed_ = true;
             return !failed_;
         }
     }
-    buffer_.insert(buffer_.end(), p, p + n);
+    std::memcpy(buffer_.data() + used_, p, n);
+    used_ += n;
     return true;
 }
 
@@ -201,9 +202,9 @@ bool OutFile::Flush() {
         failed_ = true;
         return false;
     }
-    if (!buffer_.empty()) {
-        if (!SysWriteAll(fd_, buffer_.data(), buffer_.size())) failed_ = true;
-        buffer_.clear();
+    if (used_ > 0) {
+        if (!SysWriteAll(fd_, buffer_.data(), used_)) failed_ = true;
+        used_ = 0;
     }
     return !failed_;
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,15 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     // Reads up to n bytes; returns the number read, which is less than n only at the end of the
     // file or on an error (then Failed() is true).
-    size_t Read(void* dst, size_t n);
+    size_t Read(void* dst, size_t n) {
+        // Small reads are served from the buffer without a call.
+        if (n != 0 && n <= end_ - pos_) {
+            std::memcpy(dst, buffer_.data() + pos_, n);
+            pos_ += n;
+            return n;
+        }
+        return ReadSlow(dst, n);
+    }
     bool Failed() const { return failed_; }
     bool AtEnd();
     // Total size of the file, or -1.
@@ -35,6 +44,7 @@ public:
     void Close();
 
 private:
+    size_t ReadSlow(void* dst, size_t n);
     bool Fill();
     int fd_ = -1;
     bool failed_ = false;
@@ -54,7 +64,15 @@ public:
     // Creates or truncates the file. `mode` is used when the file is new (before umask).
     bool Create(const std::string& path, mode_t mode = 0666);
     bool IsOpen() const { return fd_ >= 0; }
-    bool Write(const void* src, size_t n);
+    bool Write(const void* src, size_t n) {
+        // Small writes only fill the buffer.
+        if (used_ + n <= buffer_.size() && !failed_ && fd_ >= 0) {
+            std::memcpy(buffer_.data() + used_, src, n);
+            used_ += n;
+            return true;
+        }
+        return WriteSlow(src, n);
+    }
     bool Flush();
     // Flushes and asks the kernel to put the data on the disk.
     bool Sync();
@@ -68,10 +86,12 @@ public:
     void Discard(const std::string& path);
 
 private:
+    bool WriteSlow(const void* src, size_t n);
     int fd_ = -1;
     bool failed_ = false;
     bool regular_ = false;
     std::vector<uint8_t> buffer_;
+    size_t used_ = 0;
 };
 
 // Test seam: make the file layer fail as a full disk or a bad sector would. After the given
