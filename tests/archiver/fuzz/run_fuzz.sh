@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the archiver's libFuzzer target with clang (plus AddressSanitizer and
+# UndefinedBehaviorSanitizer) in its own build folder and fuzzes extraction and renaming,
+# seeded with the archives of tests/fixtures/lha.
+#
+#   bash tests/archiver/fuzz/run_fuzz.sh [SECONDS] [BUILD_DIR]
+#
+# SECONDS defaults to 60. Crashes are written to BUILD_DIR/lha-fuzz-artifacts/ and end the run
+# with a non-zero status. The corpus grown by a run is kept in BUILD_DIR/lha-fuzz-corpus/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../../.." && pwd)
+seconds=${1:-60}
+build=${2:-$root/build-archiver-fuzz}
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DORVEKAN_BUILD_TESTS=OFF -DORVEKAN_SANITIZE=ON -DORVEKAN_ARCHIVER_FUZZ=ON \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target lha_fuzz >/dev/null
+
+corpus="$build/lha-fuzz-corpus"
+artifacts="$build/lha-fuzz-artifacts"
+mkdir -p "$corpus" "$artifacts"
+cp "$root"/tests/fixtures/lha/*.lzh "$corpus/"
+
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  "$build/src/archiver/lha_fuzz" -max_total_time="$seconds" -max_len=16384 -timeout=20 \
+  -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus"
