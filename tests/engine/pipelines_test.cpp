@@ -8,6 +8,7 @@
 #include "common/file_io.h"
 #include "engine/output_names.h"
 #include "engine/password.h"
+#include "engine/work_files.h"
 #include "engine/wrapping.h"
 #include "support/test_support.h"
 
@@ -241,6 +242,49 @@ TEST_F(PipelineTest, CompressedContainerToANumberedName) {
     EXPECT_EQ(ReadFile(output), std::string(10000, 'z'));
     EXPECT_EQ(ReadFile(dir / "out/doc.txt"), "existing");
     EXPECT_TRUE(ProgramDirFiles().empty());
+}
+
+TEST_F(PipelineTest, AnArchiveWithMoreThanOneEntryWritesNothing) {
+    // A received container is the sender's to shape: its archive may hold several files.
+    ContainerHeader h;
+    h.toPublicPassword = pub;
+    h.sourceName = "one.txt";
+    h.compressed = true;
+    WorkBuffer work{};
+    const int offset = BuildHeaderBlock(h, work);
+    ASSERT_EQ(WriteContainer(testing::FixturePath("engine/two-entries.lzh"), dir / "first.cry", work, offset), 0);
+    ASSERT_EQ(WrapContainer(dir / "first.cry", dir / "hostile.cry", pub), 0);
+    ContainerSummary summary;
+    ASSERT_EQ(ProbeContainer(dir / "hostile.cry", dir.path(), summary), kProbeOk);
+    ASSERT_TRUE(summary.header.compressed);
+    int failures = 0;
+    testing::ScriptedPrompt prompt;
+    const DecryptionRun run = RunDecryption(context, summary, failures, dir / "hostile.cry",
+                                            dir / "out/one.txt", kPrivate, prompt);
+    EXPECT_EQ(run.status, kDecryptExtractFailed);
+    EXPECT_EQ(prompt.shown().back().text, "圧縮ファイルの解凍に失敗しました。\r\n'" + dir / "hostile.cry" + "'");
+    DIR* d = opendir((dir / "out").c_str());
+    int entries = 0;
+    while (dirent* e = readdir(d)) entries += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
+    closedir(d);
+    EXPECT_EQ(entries, 0);
+    EXPECT_TRUE(ProgramDirFiles().empty());
+}
+
+TEST_F(PipelineTest, WorkFilesArePrivate) {
+    const std::string path = context.programDir + "temp1.cry";
+    WriteFile(path, "stale");
+    chmod(path.c_str(), 0644);
+    ASSERT_TRUE(PrepareWorkFile(path));
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 0);
+    WriteFile(dir / "victim", "keep");
+    RemoveFile(path);
+    ASSERT_EQ(symlink((dir / "victim").c_str(), path.c_str()), 0);
+    EXPECT_FALSE(PrepareWorkFile(path));  // never through a link
+    EXPECT_EQ(ReadFile(dir / "victim"), "keep");
 }
 
 TEST_F(PipelineTest, FindCorrespondentTakesEachLineAfresh) {

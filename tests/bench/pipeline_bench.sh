@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Times `orvek encrypt` and `orvek decrypt` (binary, text, compressed) against cp, gpg, age and
+# openssl on the same files, and reports each time as a ratio to cp and the peak memory.
+#
+#   bash tests/bench/pipeline_bench.sh [SIZES_MIB]     (default: "64 1024")
+#
+# Files are made in $BENCH_DIR (default /tmp/orvekan-bench); a 64 MiB text file is used for the
+# compressed runs. Not a test: figures vary with the machine and its load.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+sizes=${1:-"64 1024"}
+dir=${BENCH_DIR:-/tmp/orvekan-bench}
+mkdir -p "$dir"
+
+need=()
+for p in gnupg age openssl time; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
+fi
+
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DORVEKAN_BUILD_TESTS=OFF >/dev/null
+cmake --build build-release -j "$(nproc)" --target orvek >/dev/null
+orvek=$PWD/build-release/src/cli/orvek
+
+export XDG_DATA_HOME=$dir/data
+export GNUPGHOME=$dir/gnupg
+mkdir -p "$GNUPGHOME" && chmod 700 "$GNUPGHOME"
+pub=$(echo secret12 | "$orvek" pubpass)
+echo secret12 > "$dir/pw"
+[ -f "$dir/age.key" ] || age-keygen -o "$dir/age.key" 2>/dev/null
+agepub=$(age-keygen -y "$dir/age.key")
+
+# run NAME COMMAND...: prints seconds and peak KiB
+run() {
+  local name=$1; shift
+  sync
+  local out
+  out=$( { /usr/bin/time -f "%e %M" "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
+  echo "$name $out"
+}
+
+printf '%-28s %10s %10s %12s\n' "case" "seconds" "x cp" "peak MiB"
+for mib in $sizes; do
+  f=$dir/rand$mib.bin
+  [ -f "$f" ] || head -c "${mib}M" /dev/urandom > "$f"
+  rm -rf "$dir/out" && mkdir -p "$dir/out"
+  results=()
+  results+=("$(run "cp ${mib}MiB" cp "$f" "$dir/out/copy")")
+  results+=("$(run "orvek enc bin ${mib}MiB" "$orvek" encrypt -y -r "$pub" -o "$dir/out" "$f")")
+  mkdir -p "$dir/out/dec"
+  results+=("$(run "orvek dec bin ${mib}MiB" "$orvek" decrypt -y --password-file "$dir/pw" -o "$dir/out/dec" "$dir/out/rand$mib.CRY")")
+  results+=("$(run "orvek enc text ${mib}MiB" "$orvek" encrypt -y --text -r "$pub" -o "$dir/out" "$f")")
+  results+=("$(run "orvek dec text ${mib}MiB" "$orvek" decrypt -y --password-file "$dir/pw" -o "$dir/out/dec" "$dir/out/rand$mib.TXT")")
+  results+=("$(run "gpg aes256 ${mib}MiB" gpg --batch --yes --pinentry-mode loopback --passphrase x --symmetric --cipher-algo AES256 --compress-algo none -o "$dir/out/g.gpg" "$f")")
+  results+=("$(run "age ${mib}MiB" age -r "$agepub" -o "$dir/out/a.age" "$f")")
+  results+=("$(run "openssl aes-256-ctr ${mib}MiB" openssl enc -aes-256-ctr -pbkdf2 -pass pass:x -in "$f" -out "$dir/out/o.enc")")
+  cpsec=$(echo "${results[0]}" | awk '{print $(NF-1)}')
+  for r in "${results[@]}"; do
+    sec=$(echo "$r" | awk '{print $(NF-1)}'); kb=$(echo "$r" | awk '{print $NF}')
+    name=$(echo "$r" | awk '{NF-=2; print}')
+    printf '%-28s %10s %10.1f %12.1f\n' "$name" "$sec" "$(echo "$sec / ($cpsec + 0.001)" | bc -l)" "$(echo "$kb / 1024" | bc -l)"
+  done
+  cmp "$f" "$dir/out/dec/rand$mib.bin" >/dev/null && echo "(round trip ${mib}MiB: identical)"
+  rm -rf "$dir/out"
+done
+
+t=$dir/text64.txt
+[ -f "$t" ] || awk 'BEGIN{srand(1); while (n < 67108864) { s = sprintf("%d-%02d-%02d %05d INFO request id=%d path=/api/v1/item/%d took %d ms\n", 2026, int(rand()*12)+1, int(rand()*28)+1, NR, int(rand()*100000), int(rand()*5000), int(rand()*900)); printf "%s", s; n += length(s) } }' | head -c 64M > "$t"
+mkdir -p "$dir/out/dec"
+printf '\ncompressed, 64 MiB text\n'
+for r in "$(run "cp text" cp "$t" "$dir/out/copy")" \
+         "$(run "orvek enc compress" "$orvek" encrypt -y --compress -r "$pub" -o "$dir/out" "$t")" \
+         "$(run "orvek dec compress" "$orvek" decrypt -y --password-file "$dir/pw" -o "$dir/out/dec" "$dir/out/text64.CRY")"; do
+  echo "$r"
+done
+ls -l "$t" "$dir/out/text64.CRY" | awk '{print $5, $NF}'
+cmp "$t" "$dir/out/dec/text64.txt" && echo "(round trip text: identical)"
+rm -rf "$dir/out"
