@@ -21,9 +21,9 @@ constexpr int kPbit = 4;
 
 // Search effort, chosen to come within a fraction of a percent of other -lh5- packers' sizes
 // while staying faster than gzip -6.
-constexpr int kMaxChain = 128;
+constexpr int kMaxChain = 80;
 constexpr int kGoodLength = 16;   // a match this long quarters the search of the next position
-constexpr int kLazyLength = 64;   // a match this long is taken without looking one byte further
+constexpr int kLazyLength = 48;   // a match this long is taken without looking one byte further
 constexpr int kNiceLength = 160;  // a match this long ends the search
 
 // Symbols gathered before a block is coded; each block pays for its tables, and smaller blocks
