@@ -8,6 +8,8 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   # test oracles for the LHA archiver and the armour cross-check
   jlha-utils lhasa libarchive-tools python3 locales
+  # fuzzing the LHA archiver (libFuzzer)
+  clang libclang-rt-14-dev
 )
 
 missing=()

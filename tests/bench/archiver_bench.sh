@@ -57,10 +57,10 @@ for corpus in text.log binary.bin; do
   t_gzip=$(best_time bash -c "gzip -6 -c $corpus > out.gz")
   s_ours=$(stat -c %s ours.lzh); s_jlha=$(stat -c %s jlha.lzh); s_gzip=$(stat -c %s out.gz)
 
-  mkdir -p x_ours x_lhasa x_jlha
-  t_ours_e=$(best_time "$tool" e ours.lzh x_ours/)
-  t_lhasa_e=$(best_time bash -c "cd x_lhasa && lhasa eq ../ours.lzh")
-  t_jlha_e=$(best_time bash -c "cd x_jlha && jlha eq ../ours.lzh")
+  # Every extraction starts from an empty folder (a tool may skip or ask about existing files).
+  t_ours_e=$(best_time bash -c "rm -rf x_ours && mkdir x_ours && '$tool' e ours.lzh x_ours/")
+  t_lhasa_e=$(best_time bash -c "rm -rf x_lhasa && mkdir x_lhasa && cd x_lhasa && lhasa eq ../ours.lzh")
+  t_jlha_e=$(best_time bash -c "rm -rf x_jlha && mkdir x_jlha && cd x_jlha && jlha eq ../ours.lzh")
   for d in x_ours x_lhasa x_jlha; do cmp -s "$corpus" "$d/$corpus" || { echo "MISMATCH after $d" >&2; exit 1; }; done
   rss_a=$(max_rss_kib "$tool" a ours.lzh "$corpus")
   rss_e=$(max_rss_kib "$tool" e ours.lzh x_ours/)

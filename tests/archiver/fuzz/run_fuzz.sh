@@ -5,7 +5,8 @@
 #
 #   bash tests/archiver/fuzz/run_fuzz.sh [SECONDS] [BUILD_DIR]
 #
-# SECONDS defaults to 60. Crashes are written to BUILD_DIR/lha-fuzz-artifacts/ and end the run
+# SECONDS defaults to 60. With FUZZ_RUNS=N in the environment the run is seeded (-seed=1) and
+# stops after N inputs (or SECONDS, whichever comes first), as the test script uses it. Crashes are written to BUILD_DIR/lha-fuzz-artifacts/ and end the run
 # with a non-zero status. The corpus grown by a run is kept in BUILD_DIR/lha-fuzz-corpus/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
@@ -22,6 +23,9 @@ artifacts="$build/lha-fuzz-artifacts"
 mkdir -p "$corpus" "$artifacts"
 cp "$root"/tests/fixtures/lha/*.lzh "$corpus/"
 
+limits=()
+if [ -n "${FUZZ_RUNS:-}" ]; then limits=(-seed=1 -runs="$FUZZ_RUNS"); fi
+
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  "$build/src/archiver/lha_fuzz" -max_total_time="$seconds" -max_len=16384 -timeout=20 \
+  "$build/src/archiver/lha_fuzz" "${limits[@]}" -max_total_time="$seconds" -max_len=16384 -timeout=20 \
   -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus"
