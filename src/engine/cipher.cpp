@@ -1,136 +1,9 @@
 #include "engine/cipher.h"
 
-#include <bit>
-#include <climits>
-#include <cstring>
-
-#include "common/byte_order.h"
+#include "engine/cipher_blocks.h"
+#include "engine/cipher_shuffle.h"
 
 namespace orvekan {
-namespace {
-
-constexpr uint16_t kWordConstants[4] = {0xA55A, 0x9669, 0xA66A, 0x5995};
-
-// After a permutation, byte i of a block holds the byte that stood at position P[i].
-constexpr uint8_t kEncipherPermutation[4][8] = {
-    {3, 5, 6, 0, 2, 7, 1, 4},
-    {5, 4, 2, 7, 0, 3, 6, 1},
-    {6, 3, 7, 4, 1, 2, 0, 5},
-    {7, 0, 3, 6, 2, 1, 5, 4},
-};
-constexpr uint8_t kDecipherPermutation[4][8] = {
-    {3, 6, 4, 0, 7, 1, 2, 5},
-    {4, 7, 2, 5, 1, 0, 6, 3},
-    {6, 4, 5, 1, 3, 7, 0, 2},
-    {1, 5, 4, 2, 7, 6, 3, 0},
-};
-
-inline uint16_t Rotl16(uint16_t x, unsigned r) {
-    return static_cast<uint16_t>((x << r) | (x >> (16 - r)));
-}
-
-// The XOR mask of one block as a little-endian 64-bit word: the four key words, each combined
-// with its fixed constant.
-inline uint64_t BlockMask(uint16_t k1, uint16_t k2, uint16_t k3, uint16_t k4) {
-    return static_cast<uint64_t>(k1 ^ kWordConstants[0]) |
-           (static_cast<uint64_t>(k2 ^ kWordConstants[1]) << 16) |
-           (static_cast<uint64_t>(k3 ^ kWordConstants[2]) << 32) |
-           (static_cast<uint64_t>(k4 ^ kWordConstants[3]) << 48);
-}
-
-// Blocks are handled as little-endian 64-bit words.
-inline uint64_t LoadBlock(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    return v;
-}
-
-inline void StoreBlock(uint8_t* p, uint64_t v) {
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    std::memcpy(p, &v, 8);
-}
-
-// A byte permutation applied to a 64-bit block as a few masked shifts: the bytes that move by
-// the same distance move together.
-struct ShiftMask {
-    int shift;  // bits to the left (negative: to the right)
-    uint64_t mask;
-};
-struct PermutationPlan {
-    ShiftMask steps[8];
-    int count;
-};
-
-constexpr PermutationPlan PlanFor(const uint8_t (&perm)[8]) {
-    PermutationPlan plan{};
-    for (int i = 0; i < 8; ++i) {
-        const int shift = 8 * (i - perm[i]);
-        int k = 0;
-        while (k < plan.count && plan.steps[k].shift != shift) ++k;
-        if (k == plan.count) plan.steps[plan.count++] = ShiftMask{shift, 0};
-        plan.steps[k].mask |= uint64_t{0xFF} << (8 * i);
-    }
-    return plan;
-}
-
-constexpr PermutationPlan kEncipherPlans[4] = {
-    PlanFor(kEncipherPermutation[0]), PlanFor(kEncipherPermutation[1]),
-    PlanFor(kEncipherPermutation[2]), PlanFor(kEncipherPermutation[3])};
-constexpr PermutationPlan kDecipherPlans[4] = {
-    PlanFor(kDecipherPermutation[0]), PlanFor(kDecipherPermutation[1]),
-    PlanFor(kDecipherPermutation[2]), PlanFor(kDecipherPermutation[3])};
-
-inline uint64_t Permute(uint64_t v, const PermutationPlan& plan) {
-    uint64_t out = 0;
-#pragma GCC unroll 8
-    for (int k = 0; k < plan.count; ++k) {
-        const ShiftMask& s = plan.steps[k];
-        out |= (s.shift >= 0 ? v << s.shift : v >> -s.shift) & s.mask;
-    }
-    return out;
-}
-
-// x rem M for a 32-bit x: only M itself and INT32_MIN are out of range.
-inline int32_t RemModulus(int32_t x) {
-    if (x == kChecksumModulus) return 0;
-    if (x == INT32_MIN) return -1;
-    return x;
-}
-
-inline int32_t AddWord(int32_t total, int32_t word) {
-    return RemModulus(static_cast<int32_t>(static_cast<uint32_t>(total) +
-                                           static_cast<uint32_t>(RemModulus(word))));
-}
-
-// Adds the 32-bit words of one block that lie inside the first n bytes; the word that n cuts is
-// zeroed behind n in the buffer first, so the sum covers exactly the stored bytes.
-inline int32_t ChecksumBlock(int32_t total, uint8_t* block, uint32_t blockStart, uint32_t n) {
-    for (uint32_t w = 0; w < 2; ++w) {
-        const uint32_t at = blockStart + 4 * w;
-        if (at >= n) break;
-        uint8_t* word = block + 4 * w;
-        for (uint32_t b = n - at; b < 4; ++b) word[b] = 0;
-        total = AddWord(total, LoadLeS32(word));
-    }
-    return total;
-}
-
-struct KeyState {
-    uint16_t k1, k2, k3, k4, step;
-
-    void Evolve(uint32_t j) {
-        uint16_t js = static_cast<uint16_t>(j * step);
-        k1 = static_cast<uint16_t>(Rotl16(k1, 7) - js);
-        k2 = static_cast<uint16_t>(Rotl16(k2, 3) + js);
-        k3 = static_cast<uint16_t>(Rotl16(k3, 6) - 2 * js);
-        k4 = static_cast<uint16_t>(Rotl16(k4, 12) + 2 * js);
-    }
-};
-
-inline uint32_t BlockCount(uint16_t n) { return n / 8u + (n % 8u ? 1u : 0u); }
-
-}  // namespace
 
 int32_t CombineChecksum(int32_t total, int32_t value) {
     // The sum wraps through the 32-bit sign; the remainder keeps the sign of the dividend.
@@ -143,89 +16,49 @@ int32_t BufferChecksum(uint16_t n, uint8_t* buffer) {
     return total;
 }
 
-// Full 32-bit words of a finished block, added to the running checksum.
-inline int32_t ChecksumFullBlock(int32_t total, uint64_t v) {
-    total = AddWord(total, static_cast<int32_t>(static_cast<uint32_t>(v)));
-    return AddWord(total, static_cast<int32_t>(static_cast<uint32_t>(v >> 32)));
+namespace {
+
+using CipherFunction = int32_t (*)(uint16_t, uint8_t*, uint16_t, uint16_t, uint16_t, uint16_t,
+                                   uint16_t);
+
+int32_t EncipherShifts(uint16_t n, uint8_t* buffer, uint16_t k1, uint16_t k2, uint16_t k3,
+                       uint16_t k4, uint16_t step) {
+    return EncipherWith<ShiftPermutation>(n, buffer, KeyState{k1, k2, k3, k4, step});
 }
 
-template <int Phase>
-inline uint64_t EncipherFullBlock(uint8_t* block, KeyState& key, uint32_t j, int32_t& total) {
-    uint64_t v = Permute(LoadBlock(block) ^ BlockMask(key.k1, key.k2, key.k3, key.k4),
-                         kEncipherPlans[Phase]);
-    StoreBlock(block, v);
-    total = ChecksumFullBlock(total, v);
-    key.Evolve(j);
-    return v;
+int32_t DecipherShifts(uint16_t n, uint8_t* buffer, uint16_t k1, uint16_t k2, uint16_t k3,
+                       uint16_t k4, uint16_t step) {
+    return DecipherWith<ShiftPermutation>(n, buffer, KeyState{k1, k2, k3, k4, step});
 }
 
-template <int Phase>
-inline void DecipherFullBlock(uint8_t* block, KeyState& key, uint32_t j, int32_t& total) {
-    uint64_t v = LoadBlock(block);
-    total = ChecksumFullBlock(total, v);
-    StoreBlock(block, Permute(v, kDecipherPlans[Phase]) ^ BlockMask(key.k1, key.k2, key.k3, key.k4));
-    key.Evolve(j);
-}
+// The byte shuffle form where the processor has it, chosen once.
+#if defined(__x86_64__)
+const bool kHasShuffle = __builtin_cpu_supports("ssse3");
+const CipherFunction kEncipher = kHasShuffle ? cipher_shuffle::Encipher : EncipherShifts;
+const CipherFunction kDecipher = kHasShuffle ? cipher_shuffle::Decipher : DecipherShifts;
+#else
+const CipherFunction kEncipher = EncipherShifts;
+const CipherFunction kDecipher = DecipherShifts;
+#endif
+
+}  // namespace
 
 int32_t EncipherBuffer(uint16_t n, uint8_t* buffer, uint16_t k1, uint16_t k2, uint16_t k3,
                        uint16_t k4, uint16_t step) {
-    KeyState key{k1, k2, k3, k4, step};
-    const uint32_t nb = BlockCount(n);
-    if (nb == 0) return 0;
-    int32_t total = 0;
-    // Every block but the last is full and permuted; the checksum is taken over the enciphered
-    // form, block by block as each is finished.
-    uint32_t j = 0;
-    for (; j + 4 < nb; j += 4) {
-        uint8_t* b = buffer + 8 * j;
-        EncipherFullBlock<0>(b, key, j, total);
-        EncipherFullBlock<1>(b + 8, key, j + 1, total);
-        EncipherFullBlock<2>(b + 16, key, j + 2, total);
-        EncipherFullBlock<3>(b + 24, key, j + 3, total);
-    }
-    for (; j + 1 < nb; ++j) {
-        uint8_t* b = buffer + 8 * j;
-        switch (j % 4) {
-            case 0: EncipherFullBlock<0>(b, key, j, total); break;
-            case 1: EncipherFullBlock<1>(b, key, j, total); break;
-            case 2: EncipherFullBlock<2>(b, key, j, total); break;
-            default: EncipherFullBlock<3>(b, key, j, total); break;
-        }
-    }
-    // The last block is never permuted, so a stream may end in a partial block.
-    uint8_t* last = buffer + 8 * j;
-    StoreBlock(last, LoadBlock(last) ^ BlockMask(key.k1, key.k2, key.k3, key.k4));
-    return ChecksumBlock(total, last, 8 * j, n);
+    return kEncipher(n, buffer, k1, k2, k3, k4, step);
 }
 
 int32_t DecipherBuffer(uint16_t n, uint8_t* buffer, uint16_t k1, uint16_t k2, uint16_t k3,
                        uint16_t k4, uint16_t step) {
-    KeyState key{k1, k2, k3, k4, step};
-    const uint32_t nb = BlockCount(n);
-    if (nb == 0) return 0;
-    int32_t total = 0;
-    // The checksum is taken over the ciphertext, each block before it is deciphered.
-    uint32_t j = 0;
-    for (; j + 4 < nb; j += 4) {
-        uint8_t* b = buffer + 8 * j;
-        DecipherFullBlock<0>(b, key, j, total);
-        DecipherFullBlock<1>(b + 8, key, j + 1, total);
-        DecipherFullBlock<2>(b + 16, key, j + 2, total);
-        DecipherFullBlock<3>(b + 24, key, j + 3, total);
-    }
-    for (; j + 1 < nb; ++j) {
-        uint8_t* b = buffer + 8 * j;
-        switch (j % 4) {
-            case 0: DecipherFullBlock<0>(b, key, j, total); break;
-            case 1: DecipherFullBlock<1>(b, key, j, total); break;
-            case 2: DecipherFullBlock<2>(b, key, j, total); break;
-            default: DecipherFullBlock<3>(b, key, j, total); break;
-        }
-    }
-    uint8_t* last = buffer + 8 * j;
-    total = ChecksumBlock(total, last, 8 * j, n);
-    StoreBlock(last, LoadBlock(last) ^ BlockMask(key.k1, key.k2, key.k3, key.k4));
-    return total;
+    return kDecipher(n, buffer, k1, k2, k3, k4, step);
+}
+
+int32_t EncipherBufferPortable(uint16_t n, uint8_t* buffer, const ChunkKeyWords& k) {
+    return EncipherShifts(n, buffer, k.k1, k.k2, k.k3, k.k4, k.step);
+}
+
+int32_t DecipherBufferPortable(uint16_t n, uint8_t* buffer, const ChunkKeyWords& k) {
+    return DecipherShifts(n, buffer, k.k1, k.k2, k.k3, k.k4, k.step);
 }
 
 int32_t EncipherBuffer(uint16_t n, uint8_t* buffer, const ChunkKeyWords& key) {

@@ -30,6 +30,11 @@ int32_t DecipherBuffer(uint16_t n, uint8_t* buffer, uint16_t k1, uint16_t k2, ui
                        uint16_t k4, uint16_t step);
 int32_t DecipherBuffer(uint16_t n, uint8_t* buffer, const ChunkKeyWords& key);
 
+// The same transformations without processor-specific instructions; the public functions pick
+// the fastest form the processor has. For tests that compare the two.
+int32_t EncipherBufferPortable(uint16_t n, uint8_t* buffer, const ChunkKeyWords& key);
+int32_t DecipherBufferPortable(uint16_t n, uint8_t* buffer, const ChunkKeyWords& key);
+
 // Sum of the signed little-endian 32-bit words of the first n bytes, modulo 0x7FFFFFFF with
 // 32-bit wrap-around. Zeroes the bytes behind n in the last word (they are part of the sum).
 int32_t BufferChecksum(uint16_t n, uint8_t* buffer);

@@ -102,6 +102,21 @@ TEST(EncipherBuffer, RoundTripsEveryLength) {
 #endif
 }
 
+TEST(EncipherBuffer, ProcessorSpecificAndPortableFormsAgree) {
+    const std::string random = testing::RandomBytes(300, 11);
+    for (uint32_t n = 0; n <= 256; ++n) {
+        const ChunkKeyWords key = ChunkKey(static_cast<uint16_t>(n * 31), 0xBEEF, 0x1234, 0x4321, n);
+        uint8_t a[264] = {}, b[264] = {};
+        std::memcpy(a, random.data(), n);
+        std::memcpy(b, random.data(), n);
+        ASSERT_EQ(EncipherBuffer(static_cast<uint16_t>(n), a, key), EncipherBufferPortable(static_cast<uint16_t>(n), b, key));
+        ASSERT_EQ(0, std::memcmp(a, b, n)) << n;
+        ASSERT_EQ(DecipherBuffer(static_cast<uint16_t>(n), a, key), DecipherBufferPortable(static_cast<uint16_t>(n), b, key));
+        ASSERT_EQ(0, std::memcmp(a, b, n)) << n;
+        ASSERT_EQ(0, std::memcmp(a, random.data(), n)) << n;
+    }
+}
+
 TEST(EncipherBuffer, EmptyAndShortBuffers) {
     uint8_t buf[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_EQ(EncipherBuffer(0, buf, 1, 2, 3, 4, 8), 0);
