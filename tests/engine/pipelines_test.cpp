@@ -155,6 +155,23 @@ TEST_F(PipelineTest, TamperingAndCutContainers) {
     EXPECT_TRUE(ProgramDirFiles().empty());
 }
 
+TEST_F(PipelineTest, PayloadOfAnExactMultipleOfTheChunkLength) {
+    // The chunk length follows from the random key: encrypt until it divides the payload.
+    const std::string plain = testing::RandomBytes(37 * 36, 5);  // a multiple of 36 and of 37
+    WriteFile(dir / "m.bin", plain);
+    bool found = false;
+    for (int attempt = 0; attempt < 200 && !found; ++attempt) {
+        ASSERT_EQ(EncryptFile(context, dir / "m.bin", dir / "m.cry", "", "", "", "", pub, "", false, false), 0);
+        ContainerSummary summary;
+        ASSERT_EQ(ProbeContainer(dir / "m.cry", dir.path(), summary), kProbeOk);
+        found = plain.size() % (KeySpread(summary.key) + 30u) == 0;
+    }
+    ASSERT_TRUE(found);
+    std::string output;
+    ASSERT_EQ(Decrypt(dir / "m.cry", &output), 0);
+    EXPECT_EQ(ReadFile(output), plain);
+}
+
 TEST_F(PipelineTest, WrongPasswordsCountToFive) {
     WriteFile(dir / "p.bin", "x");
     ASSERT_EQ(EncryptFile(context, dir / "p.bin", dir / "p.cry", "", "", "", "", pub, "", false, false), 0);
