@@ -22,7 +22,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args,
             onlyOperands = true;
             continue;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* option = nullptr;
         std::optional<std::string> inlineValue;
         if (arg[1] == '-') {
             std::string name = arg.substr(2);
@@ -31,23 +31,23 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args,
                 name.resize(eq);
             }
             for (const auto& s : specs) {
-                if (s.longName == name) spec = &s;
+                if (s.longName == name) option = &s;
             }
         } else if (arg.size() == 2) {
             for (const auto& s : specs) {
-                if (s.shortName == arg[1]) spec = &s;
+                if (s.shortName == arg[1]) option = &s;
             }
         }
-        if (!spec) {
+        if (!option) {
             parsed.error = "unknown option: " + arg;
             return parsed;
         }
-        if (!spec->takesValue) {
+        if (!option->takesValue) {
             if (inlineValue) {
                 parsed.error = "option takes no value: " + arg;
                 return parsed;
             }
-            parsed.flags.insert(spec->longName);
+            parsed.flags.insert(option->longName);
             continue;
         }
         if (!inlineValue) {
@@ -57,7 +57,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args,
             }
             inlineValue = args[++i];
         }
-        parsed.values[spec->longName] = *inlineValue;
+        parsed.values[option->longName] = *inlineValue;
     }
     return parsed;
 }
