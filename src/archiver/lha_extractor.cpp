@@ -62,7 +62,7 @@ LhaStatus ExtractEntry(InFile& in, const LhaEntryHeader& h, const std::string& d
                        const std::string& name) {
     int dicBits = MethodDictionaryBits(h.method);
     SiblingTempFile temp;
-    if (!temp.Create(dir)) return LhaStatus::Fail(LhaError::Io, "cannot create a file in the folder");
+    if (!temp.Create(dir, 0666)) return LhaStatus::Fail(LhaError::Io, "cannot create a file in the folder");
     OutFile out;
     if (!out.Create(temp.path())) return LhaStatus::Fail(LhaError::Io, "cannot open the output file");
     FileSink sink(out);

@@ -1,5 +1,7 @@
 #include "archiver/lha_renamer.h"
 
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "archiver/lha_header.h"
@@ -64,8 +66,12 @@ LhaStatus RenameEntry(const std::string& archivePath, const std::string& newName
 
     InFile in;
     if (!in.Open(archivePath)) return IoError("cannot open the archive");
+    // The new archive keeps the old one's permissions.
+    struct stat info {};
+    if (fstat(in.Descriptor(), &info) != 0) return IoError("cannot read the archive's permissions");
     SiblingTempFile temp;
-    if (!temp.Create(std::string(PathDir(archivePath)))) return IoError("cannot create a file beside the archive");
+    if (!temp.Create(std::string(PathDir(archivePath)), info.st_mode & 0777))
+        return IoError("cannot create a file beside the archive");
     OutFile out;
     if (!out.Create(temp.path())) return IoError("cannot open the new archive");
 

@@ -100,7 +100,8 @@ LhaStatus PackFile(const std::string& archivePath, const std::string& inputPath)
     if (!st.ok()) return st;
 
     SiblingTempFile temp;
-    if (!temp.Create(std::string(PathDir(archivePath)))) return IoError("cannot create a file beside the archive");
+    // The archive holds the plain file that is about to be encrypted: private to its owner.
+    if (!temp.Create(std::string(PathDir(archivePath)), 0600)) return IoError("cannot create a file beside the archive");
     OutFile out;
     if (!out.Create(temp.path())) return IoError("cannot open the new archive");
     if (!out.Write(header.data(), header.size())) return IoError("write error");

@@ -11,14 +11,14 @@ namespace orvekan {
 
 SiblingTempFile::~SiblingTempFile() { Discard(); }
 
-bool SiblingTempFile::Create(const std::string& dir) {
+bool SiblingTempFile::Create(const std::string& dir, mode_t mode) {
     Discard();
     std::random_device rd;
     static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     for (int attempt = 0; attempt < 64; ++attempt) {
         std::string name = dir + ".lha-tmp-";
         for (int i = 0; i < 10; ++i) name.push_back(kDigits[rd() % 36]);
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0) {
             ::close(fd);
             path_ = name;

@@ -3,6 +3,8 @@
 // link at the final name is replaced, never followed. Removed again unless committed.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace orvekan {
@@ -14,9 +16,9 @@ public:
     SiblingTempFile& operator=(const SiblingTempFile&) = delete;
     ~SiblingTempFile();
 
-    // Creates an empty file (mode 0666 less the umask) in `dir` ("" = current folder; otherwise
-    // ending in "/"). False when it cannot be created.
-    bool Create(const std::string& dir);
+    // Creates an empty file in `dir` ("" = current folder; otherwise ending in "/") with `mode`
+    // (less the umask). False when it cannot be created.
+    bool Create(const std::string& dir, mode_t mode);
     const std::string& path() const { return path_; }
     // Renames the file onto `target`. False (and the file removed) on failure.
     bool CommitTo(const std::string& target);

@@ -67,6 +67,9 @@ TEST(LhaRoundTrip, EveryCorpusComesBackWithItsNameAndTime) {
         EXPECT_LT(h.compressedSize, compressible ? c.bytes.size() : c.bytes.size() + 1);
         // Header, data and the end mark, nothing else.
         EXPECT_EQ(static_cast<uint64_t>(FileSize(dir / "a.lzh")), h.headerSize + h.compressedSize + 1);
+        struct stat info {};
+        ASSERT_EQ(stat((dir / "a.lzh").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
 
         const std::string out = dir / "out/";
         ASSERT_EQ(mkdir(out.c_str(), 0777), 0);
@@ -294,8 +297,12 @@ TEST(LhaRename, RenamesTheEntryAndKeepsTheData) {
     WriteFile(dir / "orig.txt", content);
     testing::SetFileMtime(dir / "orig.txt", testing::kFixedTime);
     ASSERT_TRUE(PackFile(dir / "a.lzh", dir / "orig.txt").ok());
+    ASSERT_EQ(chmod((dir / "a.lzh").c_str(), 0640), 0);
     LhaStatus st = RenameEntry(dir / "a.lzh", "報告書 (2).txt");
     ASSERT_TRUE(st.ok()) << st.detail;
+    struct stat info {};
+    ASSERT_EQ(stat((dir / "a.lzh").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
     LhaEntryHeader h = ReadFirstHeader(dir / "a.lzh");
     EXPECT_EQ(h.StoredName(), "\x95\xF1\x8D\x90\x8F\x91 (2).txt");
     const std::string out = dir / "out/";
