@@ -92,7 +92,11 @@ std::optional<std::string> CheckAddressEntry(const AddressEntry& entry) {
 }
 
 std::string DeleteQuestion(std::string_view name) {
-    return "'" + std::string(name) + "'を削除してもよろしいですか？";
+    // Built by appending: GCC 12 warns (wrongly) about the "literal + string" form in Release.
+    std::string question = "'";
+    question.append(name);
+    question += "'を削除してもよろしいですか？";
+    return question;
 }
 
 int AddressBook::Load(const std::string& path) {

@@ -37,9 +37,8 @@ agepub=$(age-keygen -y "$dir/age.key")
 run() {
   local name=$1; shift
   sync
-  local out
-  out=$( { /usr/bin/time -f "%e %M" "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
-  echo "$name $out"
+  /usr/bin/time -o "$dir/time.out" -f "%e %M" "$@" >/dev/null 2>&1 || echo "(failed: $name)" >&2
+  echo "$name|$(tail -n 1 "$dir/time.out")"
 }
 
 printf '%-28s %10s %10s %12s\n' "case" "seconds" "x cp" "peak MiB"
@@ -57,11 +56,11 @@ for mib in $sizes; do
   results+=("$(run "gpg aes256 ${mib}MiB" gpg --batch --yes --pinentry-mode loopback --passphrase x --symmetric --cipher-algo AES256 --compress-algo none -o "$dir/out/g.gpg" "$f")")
   results+=("$(run "age ${mib}MiB" age -r "$agepub" -o "$dir/out/a.age" "$f")")
   results+=("$(run "openssl aes-256-ctr ${mib}MiB" openssl enc -aes-256-ctr -pbkdf2 -pass pass:x -in "$f" -out "$dir/out/o.enc")")
-  cpsec=$(echo "${results[0]}" | awk '{print $(NF-1)}')
+  cpsec=$(echo "${results[0]#*|}" | awk '{print $1}')
   for r in "${results[@]}"; do
-    sec=$(echo "$r" | awk '{print $(NF-1)}'); kb=$(echo "$r" | awk '{print $NF}')
-    name=$(echo "$r" | awk '{NF-=2; print}')
-    printf '%-28s %10s %10.1f %12.1f\n' "$name" "$sec" "$(echo "$sec / ($cpsec + 0.001)" | bc -l)" "$(echo "$kb / 1024" | bc -l)"
+    name=${r%%|*}
+    sec=$(echo "${r#*|}" | awk '{print $1}'); kb=$(echo "${r#*|}" | awk '{print $2}')
+    awk -v n="$name" -v s="$sec" -v c="$cpsec" -v k="$kb" 'BEGIN { printf "%-28s %10s %10.1f %12.1f\n", n, s, s / (c + 0.001), k / 1024 }'
   done
   cmp "$f" "$dir/out/dec/rand$mib.bin" >/dev/null && echo "(round trip ${mib}MiB: identical)"
   rm -rf "$dir/out"
