@@ -7,8 +7,9 @@
 #
 # TARGET=lha_decode_fuzz fuzzes the decoder alone (seeded with the -lh5- data of the fixtures);
 # the default target, lha_fuzz, takes whole archives. SECONDS defaults to 60. With FUZZ_RUNS=N
-# in the environment the run is seeded (-seed=1) and stops after N inputs (or SECONDS, whichever comes first), as the test script uses it. Crashes are written to BUILD_DIR/lha-fuzz-artifacts/ and end the run
-# with a non-zero status. The corpus grown by a run is kept in BUILD_DIR/lha-fuzz-corpus/.
+# in the environment the run is seeded (-seed=1) and stops after N inputs (or SECONDS, whichever
+# comes first), as the test script uses it. Crashes are written to BUILD_DIR/TARGET-artifacts/
+# and end the run with a non-zero status; the grown corpus is kept in BUILD_DIR/TARGET-corpus/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 seconds=${1:-60}
