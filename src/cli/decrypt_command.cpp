@@ -46,15 +46,7 @@ void ShowHeader(const std::string& input, const ContainerSummary& summary, const
 
 int DecryptCommand(const Args& args) {
     const ParsedArguments parsed = ParseArguments(args, kOptions);
-    if (parsed.Has("help")) {
-        std::fputs(kUsage, stdout);
-        return kExitOk;
-    }
-    if (!parsed.error.empty() || parsed.operands.empty()) {
-        PrintError(parsed.error.empty() ? "復号化するファイルを指定してください。" : parsed.error);
-        std::fputs(kUsage, stderr);
-        return kExitUsage;
-    }
+    if (int status = HelpOrUsageError(parsed, kUsage, "復号化するファイルを指定してください。"); status >= 0) return status;
     Session session;
     if (!session.Open()) return kExitFailure;
 
@@ -77,16 +69,8 @@ int DecryptCommand(const Args& args) {
         return kExitUsage;
     }
 
-    std::string directory = parsed.Value("out-dir").value_or(session.decryptDir());
-    if (directory.empty()) {
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd)) {
-            PrintError("現在のディレクトリーがわかりません。");
-            return kExitFailure;
-        }
-        directory = cwd;
-    }
-    directory = WithTrailingSlash(directory);
+    const std::string directory = OutputDirectory(parsed.Value("out-dir"), session.decryptDir());
+    if (directory.empty()) return kExitFailure;
     if (!session.Lock()) return kExitFailure;
 
     TerminalPrompt prompt(parsed.Has("yes"));

@@ -57,15 +57,7 @@ bool CheckField(const std::string& value, const char* what) {
 
 int EncryptCommand(const Args& args) {
     const ParsedArguments parsed = ParseArguments(args, kOptions);
-    if (parsed.Has("help")) {
-        std::fputs(kUsage, stdout);
-        return kExitOk;
-    }
-    if (!parsed.error.empty() || parsed.operands.empty()) {
-        PrintError(parsed.error.empty() ? "暗号化するファイルを指定してください。" : parsed.error);
-        std::fputs(kUsage, stderr);
-        return kExitUsage;
-    }
+    if (int status = HelpOrUsageError(parsed, kUsage, "暗号化するファイルを指定してください。"); status >= 0) return status;
     Session session;
     if (!session.Open()) return kExitFailure;
 
@@ -125,18 +117,8 @@ int EncryptCommand(const Args& args) {
 
     const bool text = parsed.Has("text");
     const bool binary = parsed.Has("binary") || !text;
-    const std::string outDir = parsed.Value("out-dir").value_or(
-        session.encryptDir().empty() ? std::string() : session.encryptDir());
-    std::string directory = outDir;
-    if (directory.empty()) {
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd)) {
-            PrintError("現在のディレクトリーがわかりません。");
-            return kExitFailure;
-        }
-        directory = cwd;
-    }
-    directory = WithTrailingSlash(directory);
+    const std::string directory = OutputDirectory(parsed.Value("out-dir"), session.encryptDir());
+    if (directory.empty()) return kExitFailure;
     if (!session.Lock()) return kExitFailure;
 
     TerminalPrompt prompt(parsed.Has("yes"));

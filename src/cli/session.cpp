@@ -1,8 +1,12 @@
 #include "cli/session.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
+#include "cli/commands.h"
 #include "cli/terminal_prompt.h"
+#include "common/file_name.h"
 #include "store/program_state.h"
 #include "store/settings_file.h"
 #include "store/startup.h"
@@ -11,6 +15,33 @@ namespace orvekan::cli {
 
 void PrintError(const std::string& text) {
     std::fprintf(stderr, "orvek: %s\n", TerminalText(text).c_str());
+}
+
+int HelpOrUsageError(const ParsedArguments& parsed, const char* usage,
+                     const std::string& needOperands) {
+    if (parsed.Has("help")) {
+        std::fputs(usage, stdout);
+        return kExitOk;
+    }
+    if (!parsed.error.empty() || (!needOperands.empty() && parsed.operands.empty())) {
+        PrintError(parsed.error.empty() ? needOperands : parsed.error);
+        std::fputs(usage, stderr);
+        return kExitUsage;
+    }
+    return -1;
+}
+
+std::string OutputDirectory(const std::optional<std::string>& option, const std::string& configured) {
+    std::string directory = option.value_or(configured);
+    if (directory.empty()) {
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd)) {
+            PrintError("現在のディレクトリーがわかりません。");
+            return {};
+        }
+        directory = cwd;
+    }
+    return WithTrailingSlash(directory);
 }
 
 bool Session::Open() {

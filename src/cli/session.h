@@ -2,8 +2,10 @@
 // the settings, and for the pipelines the one-instance lock.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "cli/arguments.h"
 #include "engine/pipelines.h"
 #include "store/instance_lock.h"
 
@@ -29,5 +31,15 @@ private:
 };
 
 void PrintError(const std::string& text);
+
+// Handles --help and usage errors of a subcommand. Returns the exit status to end with, or -1
+// when the subcommand should go on. `needOperands`: the message when no operand was given
+// (empty: operands are optional).
+int HelpOrUsageError(const ParsedArguments& parsed, const char* usage,
+                     const std::string& needOperands);
+
+// The output folder with a trailing "/": the option's value, else the configured folder, else
+// the current directory. Empty (after a message) when none can be had.
+std::string OutputDirectory(const std::optional<std::string>& option, const std::string& configured);
 
 }  // namespace orvekan::cli

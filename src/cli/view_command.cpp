@@ -62,15 +62,7 @@ void Collect(const std::string& path, const std::string& filter, std::vector<Row
 
 int ViewCommand(const Args& args) {
     const ParsedArguments parsed = ParseArguments(args, kOptions);
-    if (parsed.Has("help")) {
-        std::fputs(kUsage, stdout);
-        return kExitOk;
-    }
-    if (!parsed.error.empty()) {
-        PrintError(parsed.error);
-        std::fputs(kUsage, stderr);
-        return kExitUsage;
-    }
+    if (int status = HelpOrUsageError(parsed, kUsage, ""); status >= 0) return status;
     std::vector<std::string> targets = parsed.operands;
     if (targets.empty()) {
         Session session;

@@ -152,85 +152,66 @@ struct ShiftPermutation {
 };
 
 
-template <class Permutation, int Phase>
-__attribute__((always_inline)) inline void EncipherFullBlock(uint8_t* block, KeyState& key,
-                                                             uint32_t j, int32_t& total) {
-    const uint64_t v = Permutation::template Encipher<Phase>(
-        LoadBlock(block) ^ BlockMask(key.k1, key.k2, key.k3, key.k4));
-    StoreBlock(block, v);
-    total = ChecksumFullBlock(total, v);
+enum class Direction { Encipher, Decipher };
+
+// One full block: enciphering XORs then permutes and checksums the result; deciphering
+// checksums the ciphertext, then permutes back and XORs.
+template <class Permutation, Direction D, int Phase>
+__attribute__((always_inline)) inline void FullBlock(uint8_t* block, KeyState& key, uint32_t j,
+                                                     int32_t& total) {
+    const uint64_t mask = BlockMask(key.k1, key.k2, key.k3, key.k4);
+    if constexpr (D == Direction::Encipher) {
+        const uint64_t v = Permutation::template Encipher<Phase>(LoadBlock(block) ^ mask);
+        StoreBlock(block, v);
+        total = ChecksumFullBlock(total, v);
+    } else {
+        const uint64_t v = LoadBlock(block);
+        total = ChecksumFullBlock(total, v);
+        StoreBlock(block, Permutation::template Decipher<Phase>(v) ^ mask);
+    }
     key.Evolve(j);
 }
 
-template <class Permutation, int Phase>
-__attribute__((always_inline)) inline void DecipherFullBlock(uint8_t* block, KeyState& key,
-                                                             uint32_t j, int32_t& total) {
-    const uint64_t v = LoadBlock(block);
-    total = ChecksumFullBlock(total, v);
-    StoreBlock(block, Permutation::template Decipher<Phase>(v) ^
-                          BlockMask(key.k1, key.k2, key.k3, key.k4));
-    key.Evolve(j);
-}
-
-template <class Permutation>
-__attribute__((always_inline)) inline int32_t EncipherWith(uint16_t n, uint8_t* buffer,
-                                                           KeyState key) {
+template <class Permutation, Direction D>
+__attribute__((always_inline)) inline int32_t CipherWith(uint16_t n, uint8_t* buffer, KeyState key) {
     const uint32_t nb = BlockCount(n);
     if (nb == 0) return 0;
     int32_t total = 0;
-    // Every block but the last is full and permuted; the checksum is taken over the enciphered
-    // form, block by block as each is finished.
+    // Every block but the last is full and permuted.
     uint32_t j = 0;
     for (; j + 4 < nb; j += 4) {
         uint8_t* b = buffer + 8 * j;
-        EncipherFullBlock<Permutation, 0>(b, key, j, total);
-        EncipherFullBlock<Permutation, 1>(b + 8, key, j + 1, total);
-        EncipherFullBlock<Permutation, 2>(b + 16, key, j + 2, total);
-        EncipherFullBlock<Permutation, 3>(b + 24, key, j + 3, total);
+        FullBlock<Permutation, D, 0>(b, key, j, total);
+        FullBlock<Permutation, D, 1>(b + 8, key, j + 1, total);
+        FullBlock<Permutation, D, 2>(b + 16, key, j + 2, total);
+        FullBlock<Permutation, D, 3>(b + 24, key, j + 3, total);
     }
     for (; j + 1 < nb; ++j) {
         uint8_t* b = buffer + 8 * j;
         switch (j % 4) {
-            case 0: EncipherFullBlock<Permutation, 0>(b, key, j, total); break;
-            case 1: EncipherFullBlock<Permutation, 1>(b, key, j, total); break;
-            case 2: EncipherFullBlock<Permutation, 2>(b, key, j, total); break;
-            default: EncipherFullBlock<Permutation, 3>(b, key, j, total); break;
+            case 0: FullBlock<Permutation, D, 0>(b, key, j, total); break;
+            case 1: FullBlock<Permutation, D, 1>(b, key, j, total); break;
+            case 2: FullBlock<Permutation, D, 2>(b, key, j, total); break;
+            default: FullBlock<Permutation, D, 3>(b, key, j, total); break;
         }
     }
-    // The last block is never permuted, so a stream may end in a partial block.
+    // The last block is never permuted, so a stream may end in a partial block. The checksum
+    // covers the enciphered form: taken after enciphering, before deciphering.
     uint8_t* last = buffer + 8 * j;
+    if constexpr (D == Direction::Decipher) total = ChecksumBlock(total, last, 8 * j, n);
     StoreBlock(last, LoadBlock(last) ^ BlockMask(key.k1, key.k2, key.k3, key.k4));
-    return ChecksumBlock(total, last, 8 * j, n);
-}
-
-template <class Permutation>
-__attribute__((always_inline)) inline int32_t DecipherWith(uint16_t n, uint8_t* buffer,
-                                                           KeyState key) {
-    const uint32_t nb = BlockCount(n);
-    if (nb == 0) return 0;
-    int32_t total = 0;
-    // The checksum is taken over the ciphertext, each block before it is deciphered.
-    uint32_t j = 0;
-    for (; j + 4 < nb; j += 4) {
-        uint8_t* b = buffer + 8 * j;
-        DecipherFullBlock<Permutation, 0>(b, key, j, total);
-        DecipherFullBlock<Permutation, 1>(b + 8, key, j + 1, total);
-        DecipherFullBlock<Permutation, 2>(b + 16, key, j + 2, total);
-        DecipherFullBlock<Permutation, 3>(b + 24, key, j + 3, total);
-    }
-    for (; j + 1 < nb; ++j) {
-        uint8_t* b = buffer + 8 * j;
-        switch (j % 4) {
-            case 0: DecipherFullBlock<Permutation, 0>(b, key, j, total); break;
-            case 1: DecipherFullBlock<Permutation, 1>(b, key, j, total); break;
-            case 2: DecipherFullBlock<Permutation, 2>(b, key, j, total); break;
-            default: DecipherFullBlock<Permutation, 3>(b, key, j, total); break;
-        }
-    }
-    uint8_t* last = buffer + 8 * j;
-    total = ChecksumBlock(total, last, 8 * j, n);
-    StoreBlock(last, LoadBlock(last) ^ BlockMask(key.k1, key.k2, key.k3, key.k4));
+    if constexpr (D == Direction::Encipher) total = ChecksumBlock(total, last, 8 * j, n);
     return total;
+}
+
+template <class Permutation>
+inline int32_t EncipherWith(uint16_t n, uint8_t* buffer, KeyState key) {
+    return CipherWith<Permutation, Direction::Encipher>(n, buffer, key);
+}
+
+template <class Permutation>
+inline int32_t DecipherWith(uint16_t n, uint8_t* buffer, KeyState key) {
+    return CipherWith<Permutation, Direction::Decipher>(n, buffer, key);
 }
 
 }  // namespace
