@@ -55,6 +55,14 @@ void ExpectOraclesAgree(const TempDir& dir, const std::string& archive, const st
     EXPECT_NE(t.output.find("Tested"), std::string::npos) << t.output;
     EXPECT_EQ(t.output.find("CRC"), std::string::npos) << t.output;
 
+    // lhasa prints non-ASCII name bytes as "?": the name is compared only when it is ASCII.
+    testing::ProgramResult l = RunProgram({"lhasa", "l", archive});
+    EXPECT_EQ(l.exitCode, 0) << l.output;
+    EXPECT_NE(l.output.find(" " + std::to_string(content.size()) + " "), std::string::npos) << l.output;
+    if (cp932Name == name) {
+        EXPECT_NE(l.output.find(" " + name + "\n"), std::string::npos) << l.output;
+    }
+
     testing::ProgramResult list = RunProgram(Bsdtar({"-tvf", archive}));
     EXPECT_EQ(list.exitCode, 0) << list.output;
     EXPECT_NE(list.output.find(" " + std::to_string(content.size()) + " May  6  2020 " + name + "\n"),

@@ -245,6 +245,55 @@ TEST(LhaExtract, StoredDirectoriesAreDroppedAndDirectoryEntriesSkipped) {
     EXPECT_EQ(testing::FileMtime(dir / "f.txt"), testing::kFixedTime);
 }
 
+TEST(LhaExtract, NameAndTimeComeFromTheHeadersThatCarryThem) {
+    // Windows packers add FILETIMEs (0x41), which readers prefer to the base time; a code page of
+    // 65001 marks a UTF-8 name.
+    std::string fileTimes(24, '\0');
+    const uint64_t modified = (static_cast<uint64_t>(testing::kFixedTime) + 11644473600ull) * 10000000ull;
+    for (int i = 0; i < 8; ++i) fileTimes[8 + i] = static_cast<char>(modified >> (8 * i));
+    std::string utf8Page = {'\xE9', '\xFD', 0, 0};  // 65001
+    struct Case {
+        const char* label;
+        std::vector<LhaExtHeader> ext;
+        uint32_t rawTime;
+        const char* expectName;
+    };
+    const std::vector<Case> cases = {
+        {"FILETIME", {{kExtFileName, "f.txt"}, {kExtWindowsTime, fileTimes}}, 12345, "f.txt"},
+        {"UTF-8 code page", {{kExtFileName, "日本.txt"}, {kExtCodePage, utf8Page}}, 1588748888u, "日本.txt"},
+        {"CP932 code page", {{kExtFileName, "\x93\xFA.txt"}, {kExtCodePage, {'\xA4', 3, 0, 0}}}, 1588748888u, "日.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        LhaEntryHeader h;
+        h.level = 2;
+        h.method = "-lh0-";
+        h.compressedSize = h.originalSize = 7;
+        h.dataCrc = Crc16(reinterpret_cast<const uint8_t*>("payload"), 7);
+        h.rawTime = c.rawTime;
+        h.ext = c.ext;
+        h.ext.push_back({kExtHeaderCrc, std::string(2, '\0')});
+        std::string header;
+        ASSERT_TRUE(SerializeHeader(h, &header).ok());
+        WriteFile(dir / "a.lzh", header + "payload" + std::string(1, '\0'));
+        ASSERT_TRUE(ExtractArchive(dir / "a.lzh", dir.path()).ok());
+        EXPECT_EQ(ReadFile(dir / c.expectName), "payload");
+        EXPECT_EQ(testing::FileMtime(dir / c.expectName), testing::kFixedTime);
+    }
+}
+
+TEST(LhaExtract, EveryFileEntryIsExtracted) {
+    TempDir dir;
+    std::string two = CraftedArchive("one.txt", "", "1");
+    two.pop_back();
+    two += CraftedArchive("two.txt", "", "22");
+    WriteFile(dir / "a.lzh", two);
+    ASSERT_TRUE(ExtractArchive(dir / "a.lzh", dir.path()).ok());
+    EXPECT_EQ(ReadFile(dir / "one.txt"), "1");
+    EXPECT_EQ(ReadFile(dir / "two.txt"), "22");
+}
+
 TEST(LhaExtract, SymlinkAtTheTargetIsReplacedNotFollowed) {
     TempDir dir;
     WriteFile(dir / "outside.txt", "keep me");
