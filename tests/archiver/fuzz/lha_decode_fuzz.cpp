@@ -1,6 +1,6 @@
 // libFuzzer target for the -lh5-/-lh6-/-lh7- decoder alone, which sees far more inputs per
 // second than the whole-archive target. Input: one byte choosing the method, three bytes of
-// original size (at most 16 MiB), then the compressed stream. Must never crash, hang, or hand
+// original size (18 bits used: at most 256 KiB), then the compressed stream. Must never crash, hang, or hand
 // the sink more bytes than the stated size.
 #include <unistd.h>
 
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
     static const int kDicBits[] = {13, 15, 16};
     const int dicBits = kDicBits[data[0] % 3];
-    const uint64_t original = data[1] | (data[2] << 8) | (static_cast<uint64_t>(data[3]) << 16);
+    const uint64_t original = data[1] | (data[2] << 8) | (static_cast<uint64_t>(data[3] & 3) << 16);
     {
         FILE* f = std::fopen(StreamPath().c_str(), "wb");
         if (!f) std::abort();

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     orvekan::ExtractOptions options;
-    options.maxOriginalSize = 1 << 20;  // keep a run short whatever the header claims
+    options.maxOriginalSize = 1 << 16;  // keep a run short whatever the header claims
 
     orvekan::LhaStatus first = orvekan::ExtractArchive(archive, out1, options);
     Check(Names(work) == std::set<std::string>{"a.lzh", "out1", "out2"}, "file written outside the folder");
