@@ -112,6 +112,8 @@ TEST_F(LhaOracle, OurArchivesAreReadByEveryOracle) {
         {"text", testing::TextCorpus(2 << 20, 22)},
         {"binary", testing::BinaryFromMachine()},
         {"long distances", testing::LongDistanceCorpus()},
+        // Whole blocks of one symbol: the tables' single-symbol form.
+        {"one byte repeated", std::string(5 << 20, '\0')},
     };
     // jlha maps names with Java's JIS table, which lacks the Windows characters (～ ①); those are
     // covered by our own round trips.

@@ -42,6 +42,8 @@ std::vector<testing::Corpus> Corpora() {
         {"text", testing::TextCorpus(3 << 20, 1)},
         {"binary", testing::BinaryFromMachine()},
         {"long distances", testing::LongDistanceCorpus()},
+        // Whole blocks of one symbol: the tables' single-symbol form.
+        {"one byte repeated", std::string(5 << 20, '\0')},
     };
 }
 
