@@ -211,22 +211,6 @@ void WritePrefix(std::string& out, const LhaEntryHeader& h, uint32_t sizeField7)
 
 }  // namespace
 
-const char* LhaErrorName(LhaError error) {
-    switch (error) {
-        case LhaError::None: return "ok";
-        case LhaError::BadCommand: return "bad command line";
-        case LhaError::Io: return "input/output error";
-        case LhaError::BadName: return "bad entry name";
-        case LhaError::BadHeader: return "bad header";
-        case LhaError::Truncated: return "archive cut short";
-        case LhaError::BadData: return "bad data";
-        case LhaError::UnsupportedMethod: return "unsupported method";
-        case LhaError::TooLarge: return "too large";
-        case LhaError::Unsupported: return "unsupported archive layout";
-    }
-    return "?";
-}
-
 const LhaExtHeader* LhaEntryHeader::FindExt(uint8_t type) const {
     for (const LhaExtHeader& e : ext)
         if (e.type == type) return &e;
