@@ -14,7 +14,7 @@ build="$root/build-archiver-bench"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVEKAN_BUILD_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVEKAN_BUILD_TESTS=OFF -DORVEKAN_BUILD_GUI=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target orvekan-lha >/dev/null
 tool="$build/src/archiver/orvekan-lha"
 

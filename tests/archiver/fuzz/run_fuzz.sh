@@ -16,7 +16,7 @@ seconds=${1:-60}
 build=${2:-$root/build-archiver-fuzz}
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DORVEKAN_BUILD_TESTS=OFF -DORVEKAN_SANITIZE=ON -DORVEKAN_ARCHIVER_FUZZ=ON \
+  -DORVEKAN_BUILD_TESTS=OFF -DORVEKAN_BUILD_GUI=OFF -DORVEKAN_SANITIZE=ON -DORVEKAN_ARCHIVER_FUZZ=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
 target=${TARGET:-lha_fuzz}
 cmake --build "$build" -j "$(nproc)" --target "$target" >/dev/null
