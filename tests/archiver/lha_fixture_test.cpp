@@ -54,3 +54,35 @@ TEST(LhaFixtures, EachArchiveGivesItsDocumentedOutcome) {
 
 }  // namespace
 }  // namespace orvekan
+
+namespace orvekan {
+namespace {
+
+TEST(LhaFixtures, AFlippedNameByteFailsTheHeaderSumOfEveryLevel) {
+    struct Case {
+        const char* file;
+        size_t nameOffset;  // first byte of the stored name "fixture.txt"
+    };
+    const std::vector<Case> cases = {
+        {"jlha_level0_lh5.lzh", 22},  // level 0: checksum
+        {"jlha_level1_lh6.lzh", 22},  // level 1: checksum
+        {"jlha_level2_lh7.lzh", 32},  // level 2: header CRC (after the 5-byte CRC header)
+        {"level3_lh5.lzh", 40},       // level 3: header CRC (4-byte size fields)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string bytes = testing::ReadFile(testing::FixturePath(std::string("lha/") + c.file));
+        ASSERT_EQ(bytes.substr(c.nameOffset, 11), "fixture.txt");
+        bytes[c.nameOffset] = 'F';
+        testing::TempDir dir;
+        testing::WriteFile(dir / "a.lzh", bytes);
+        const std::string out = dir / "out/";
+        ASSERT_EQ(mkdir(out.c_str(), 0777), 0);
+        LhaStatus st = ExtractArchive(dir / "a.lzh", out);
+        EXPECT_EQ(st.error, LhaError::BadHeader) << st.detail;
+        EXPECT_TRUE(testing::ListDir(out).empty());
+    }
+}
+
+}  // namespace
+}  // namespace orvekan
