@@ -23,15 +23,18 @@ public:
     uint64_t total = 0;
 };
 
+// Never destroyed, so that the clean-up at exit can still read it.
 const std::string& StreamPath() {
-    static const std::string path = [] {
+    static const std::string* path = [] {
         char pattern[] = "/tmp/lha-decode-fuzz-XXXXXX";
         int fd = mkstemp(pattern);
         if (fd < 0) std::abort();
         close(fd);
-        return std::string(pattern);
+        auto* made = new std::string(pattern);
+        std::atexit([] { unlink(StreamPath().c_str()); });
+        return made;
     }();
-    return path;
+    return *path;
 }
 
 }  // namespace

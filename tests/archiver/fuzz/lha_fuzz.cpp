@@ -23,14 +23,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Never destroyed, so that the clean-up at exit can still read it.
 const std::string& WorkDir() {
-    static const std::string dir = [] {
+    static const std::string* dir = [] {
         char pattern[] = "/tmp/lha-fuzz-XXXXXX";
         const char* made = mkdtemp(pattern);
         if (!made) std::abort();
-        return std::string(made) + "/";
+        auto* path = new std::string(std::string(made) + "/");
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(WorkDir(), ec);
+        });
+        return path;
     }();
-    return dir;
+    return *dir;
 }
 
 std::set<std::string> Names(const std::string& dir) {
