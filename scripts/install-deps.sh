@@ -6,6 +6,8 @@ packages=(
   # build
   cmake g++ make pkg-config
   libgtest-dev googletest libbenchmark-dev
+  # the desktop program: Qt 6 Widgets, and Japanese faces for its windows
+  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic fonts-ipafont-mincho
   # test oracles for the LHA archiver and the armour cross-check
   jlha-utils lhasa libarchive-tools python3 locales
   # fuzzing the LHA archiver (libFuzzer)

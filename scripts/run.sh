@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Builds the program and runs it. Arguments are passed on to the command-line tool `orvek`;
-# without arguments a short demonstration encrypts and decrypts a sample text.
+# Builds the programs and starts the desktop program Orvekan. With arguments, they go to the
+# command-line tool `orvek` instead (also at build/src/cli/orvek after a build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEKAN_BUILD_TESTS=OFF >/dev/null
-cmake --build build -j "$(nproc)" --target orvek
+cmake --build build -j "$(nproc)" --target orvek orvekan
 
 if [ $# -gt 0 ]; then
   exec build/src/cli/orvek "$@"
 fi
-exec build/src/cli/orvek demo
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display found: start Orvekan from a desktop session, or look at its windows with" >&2
+  echo "  bash scripts/render-windows.sh" >&2
+  exit 1
+fi
+exec build/src/app/orvekan

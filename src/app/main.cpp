@@ -1,0 +1,56 @@
+// The desktop program: one instance at a time, every window created once, the launcher's loop.
+#include <QApplication>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+#include "screens/forms.h"
+#include "screens/orvekan_main.h"
+#include "screens/qt_ui_seam.h"
+#include "screens/widget_support.h"
+#include "store/instance_lock.h"
+#include "store/program_paths.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    orvekan::PrepareApplication();
+    // Windows other than the launcher (the address book, help) end with it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    orvekan::QtUiSeam seam;
+
+    // The work files have fixed names in the data folder: a second instance must not start.
+    std::string error;
+    const std::string programDir = orvekan::ResolveProgramDir(&error);
+    orvekan::InstanceLock lock;
+    if (!programDir.empty()) {
+        switch (lock.TryAcquire(programDir, &error)) {
+            case orvekan::InstanceLock::Result::Acquired:
+                break;
+            case orvekan::InstanceLock::Result::Busy:
+                seam.Message(std::string(orvekan::kInstanceBusyMessage), orvekan::kCaptionError,
+                             orvekan::PromptIcon::Exclamation);
+                return 1;
+            case orvekan::InstanceLock::Result::Failed:
+                seam.Message("Orvekan を起動できません。\r\n" + error, orvekan::kCaptionError,
+                             orvekan::PromptIcon::Exclamation);
+                return 1;
+        }
+    }
+
+    // Only the first argument counts; the rest is ignored.
+    std::vector<std::string> args;
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) args.push_back(arguments.at(1).toStdString());
+
+    orvekan::Forms forms(seam, args);
+    QObject::connect(forms.Orvekan.get(), &orvekan::TOrvekan::LauncherClosed, &app,
+                     &QApplication::quit, Qt::QueuedConnection);
+    forms.Orvekan->show();
+    // The first activation runs even where no window manager activates the window.
+    QTimer::singleShot(0, forms.Orvekan.get(), [&forms] {
+        if (!forms.Orvekan->Closed()) forms.Orvekan->FormActivate();
+    });
+    return app.exec();
+}

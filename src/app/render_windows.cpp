@@ -1,0 +1,186 @@
+// Renders every window of the program to PNG files, offscreen and the same on every run: a
+// private data folder with sample entries, the Fusion style, fixed fonts, no cursor blink.
+// Usage: orvekan-render-windows <output folder>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTableWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/cp932.h"
+#include "screens/about_box.h"
+#include "screens/add_book.h"
+#include "screens/forms.h"
+#include "screens/help_window.h"
+#include "screens/orvek_dir.h"
+#include "screens/orvek_pass.h"
+#include "screens/orvek_setd.h"
+#include "screens/orvek_sign.h"
+#include "screens/orvekan_main.h"
+#include "screens/qt_ui_seam.h"
+#include "screens/scripted_ui_seam.h"
+#include "screens/widget_support.h"
+#include "store/own_password_store.h"
+#include "store/program_state.h"
+#include "store/settings_file.h"
+#include "store/startup.h"
+
+namespace {
+
+using namespace orvekan;
+
+QString g_out;
+
+// The window's content under a plain title bar that shows its caption.
+void Save(QWidget* w, const QString& name) {
+    w->show();
+    QApplication::processEvents();
+    const QPixmap content = w->grab();
+    const int bar = 24;
+    QImage image(content.width() + 2, content.height() + bar + 1, QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 128));
+    QPainter p(&image);
+    p.drawPixmap(1, bar, content);
+    p.setPen(Qt::white);
+    QFont f = QApplication::font();
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(6, 0, image.width() - 12, bar), Qt::AlignVCenter | Qt::AlignLeft,
+               w->windowTitle());
+    p.end();
+    const QString path = g_out + "/" + name + ".png";
+    if (!image.save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    std::printf("%s\n", qPrintable(path));
+}
+
+void SaveMenu(QMenu* menu, const QString& name) {
+    menu->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    const QPixmap content = menu->grab();
+    content.save(g_out + "/" + name + ".png");
+    std::printf("%s\n", qPrintable(g_out + "/" + name + ".png"));
+    menu->hide();
+}
+
+bool WriteCp932(const QString& path, const std::string& utf8) {
+    auto bytes = Utf8ToCp932(utf8);
+    QFile f(path);
+    if (!bytes || !f.open(QIODevice::WriteOnly)) return false;
+    return f.write(bytes->data(), static_cast<qint64>(bytes->size())) ==
+           static_cast<qint64>(bytes->size());
+}
+
+}  // namespace
+
+// The offscreen platform reports every window-manager request it cannot honour; those reports
+// say nothing about the windows.
+void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (message.contains("This plugin does not support") || message.contains("XDG_RUNTIME_DIR")) {
+        return;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtFatalMsg) std::abort();
+}
+
+int main(int argc, char** argv) {
+    qInstallMessageHandler(QuietHandler);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    PrepareApplication();
+    QApplication::setCursorFlashTime(0);
+    g_out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(g_out);
+
+    // A data folder of its own, with an own public password, settings and an address book.
+    const QString data = g_out + "/data";
+    QDir(data).removeRecursively();
+    QDir().mkpath(data);
+    setenv("XDG_DATA_HOME", qPrintable(data), 1);
+    ResetProgramState();
+    if (InitPaths() != kInitPathsFirstStart) return 1;
+    State().startup.ownPublicPassword = "Kq3tZ0aw";
+    if (CompleteFirstStart() != kFirstStartOk) return 1;
+    const QString programDir = QString::fromStdString(State().startup.programDir);
+    WriteCp932(programDir + "addbook.csv",
+               "佐藤 花子,Ab3dEf9h,03-1234-5678,hanako@example.jp,大阪支店\r\n"
+               "山田 太郎,Zy8xWv7u,045-987-6543,taro@example.jp,\r\n"
+               "ﾃｽﾄ ﾕｰｻﾞｰ,Mn5pQr2s,,test@example.jp,半角カナの名前\r\n");
+    ResetProgramState();
+
+    // A fixed folder tree for the directory browse dialog.
+    const QString sample = g_out + "/sample-folders";
+    for (const char* sub : {"暗号化ファイル", "復号化ファイル", "メール"}) {
+        QDir().mkpath(sample + "/" + QString::fromUtf8(sub));
+    }
+
+    ScriptedUiSeam seam;
+    Forms forms(seam, {});
+    forms.Orvekan->FormActivate();
+
+    Save(forms.Orvekan.get(), "01-launcher");
+    SaveMenu(forms.Orvekan->K1, "02-launcher-menu-settings");
+    SaveMenu(forms.Orvekan->KH1, "03-launcher-menu-help");
+    Save(forms.AboutBox, "04-about");
+    forms.AboutBox->hide();
+
+    forms.OrvekPass->ShowCurrentPublicPassword(State().startup.ownPublicPassword);
+    forms.OrvekPass->Edit2->setText("hidamari");
+    forms.OrvekPass->Button1Click();
+    Save(forms.OrvekPass, "05-password");
+    forms.OrvekPass->reject();
+    State().startup.setupPending = 1;
+    forms.OrvekPass->FormCreate();
+    Save(forms.OrvekPass, "06-password-first-start");
+    forms.OrvekPass->reject();
+    State().startup.setupPending = 0;
+
+    State().settings.signPublicPassword = "Kq3tZ0aw";
+    State().settings.check1 = "True";
+    forms.orveksign->show();
+    forms.orveksign->Edit1->setText("hidamari");
+    Save(forms.orveksign, "07-sign");
+    forms.orveksign->reject();
+
+    Save(forms.orveksetd, "08-directory-settings");
+    forms.orveksetd->reject();
+    forms.orvekdir->SetDirectory(sample.toStdString());
+    Save(forms.orvekdir, "09-directory-browse");
+    forms.orvekdir->reject();
+
+    Save(forms.AddBook.get(), "10-address-book");
+    forms.AddBook->SpeedButton4Click();
+    Save(forms.AddBook.get(), "11-address-book-editing");
+    forms.AddBook->SpeedButton2Click();
+    forms.AddBook->hide();
+
+    HelpWindow help;
+    help.ShowContext(100);
+    Save(&help, "12-help-launcher");
+    help.ShowKeywordSearch();
+    Save(&help, "13-help-keywords");
+    help.ShowContext(900);
+    Save(&help, "14-help-password");
+
+    auto restart = MakeMessageBox(RestartMessage(), nullptr);
+    Save(restart.get(), "15-message-restart");
+    auto deleteQuestion = MakeMessageBox(
+        PromptMessage{DeleteQuestion("山田 太郎"), kCaptionConfirm, PromptIcon::Question,
+                      PromptButtons::OkCancel},
+        nullptr);
+    Save(deleteQuestion.get(), "16-message-delete");
+    return 0;
+}

@@ -1,0 +1,76 @@
+// "アドレス帳": the correspondents with their public passwords, in a grid; add, change and
+// delete, picking an entry by double-click for the screen that opened the book, and writing
+// "addbook.csv" when the window is closed after a change.
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+#include "store/address_book.h"
+
+class QLineEdit;
+class QTableWidget;
+class QToolButton;
+
+namespace orvekan {
+
+class Forms;
+
+class TAddBook : public QWidget {
+    Q_OBJECT
+public:
+    explicit TAddBook(Forms& forms);
+
+    void FormCreate();
+    void FormActivate();
+    void FormClose();
+    void SpeedButton1Click();  // add
+    void SpeedButton4Click();  // change
+    void SpeedButton2Click();  // commit
+    void SpeedButton5Click();  // delete
+    void SpeedButton3Click();  // help
+    void StringGrid1DblClick();
+
+    // Writes the file when the book changed since loading (the close step does this).
+    void WriteIfChanged();
+
+    const AddressBook& Book() const { return book_; }
+    bool Editing() const { return editMode_ != 0; }
+    // The entry rows of the grid as shown (without the title row).
+    std::vector<AddressEntry> GridEntries() const;
+
+    QToolButton* SpeedButton1;
+    QToolButton* SpeedButton4;
+    QToolButton* SpeedButton5;
+    QToolButton* SpeedButton3;
+    QTableWidget* StringGrid1;
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    QLineEdit* Edit3;
+    QLineEdit* Edit4;
+    QLineEdit* Edit5;
+    QToolButton* SpeedButton2;
+
+    static constexpr int kHelpContext = 180;
+    static constexpr int kColumnWidths[5] = {194, 64, 94, 143, 156};
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FillGrid();
+    void SelectRow(int row);
+    int SelectedRow() const;
+    void ShowEditFields(bool show);
+    void ClearEditFields();
+    AddressEntry EditedEntry() const;
+
+    Forms& forms_;
+    AddressBook book_;
+    int editMode_ = 0;       // 1 adding, 2 changing
+    int editRow_ = -1;       // the entry (0-based) being changed
+    bool appendedRow_ = false;  // an empty row was added to the grid for the new entry
+};
+
+}  // namespace orvekan

@@ -1,0 +1,32 @@
+#include "screens/forms.h"
+
+#include "screens/about_box.h"
+#include "screens/add_book.h"
+#include "screens/orvek_dir.h"
+#include "screens/orvek_pass.h"
+#include "screens/orvek_setd.h"
+#include "screens/orvek_sign.h"
+#include "screens/orvekan_main.h"
+
+namespace orvekan {
+
+Forms::Forms(UiSeam& s, const std::vector<std::string>& args) : seam(s) {
+    Orvekan = std::make_unique<TOrvekan>(*this, args);
+    // The encryption screen, its file selection, the decryption screen, its file selection and
+    // the viewer come here in this order once they are part of the program.
+    AboutBox = new TAboutBox(Orvekan.get());
+    // The shredder comes here.
+    AddBook = std::make_unique<TAddBook>(*this);
+    OrvekPass = new TOrvekPass(*this, Orvekan.get());
+    orveksetd = new Torveksetd(*this, Orvekan.get());
+    orvekdir = new Torvekdir(*this, Orvekan.get());
+    orveksign = new Torveksign(*this, Orvekan.get());
+    // The mail editor, its dialogs, the send command dialog and the send confirmation follow.
+}
+
+Forms::~Forms() {
+    AddBook.reset();
+    Orvekan.reset();  // and the dialogs it owns
+}
+
+}  // namespace orvekan

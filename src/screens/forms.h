@@ -1,0 +1,45 @@
+// Every window of the program, created once at start-up in a fixed order and alive for the whole
+// run. Windows reach one another through this set, as they reach the program-wide values
+// through `State()`.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvekan {
+
+class UiSeam;
+class TOrvekan;
+class TAboutBox;
+class TAddBook;
+class TOrvekPass;
+class Torveksetd;
+class Torvekdir;
+class Torveksign;
+
+class Forms {
+public:
+    // Creates the windows in the start-up order: the launcher first (its create step prepares
+    // the paths and loads the settings, which every later window starts from), then the version
+    // box, the address book, the password dialog, the directory settings, the directory browse
+    // dialog and the signing dialog. `args` are the command-line arguments after the program
+    // name.
+    Forms(UiSeam& seam, const std::vector<std::string>& args);
+    ~Forms();
+    Forms(const Forms&) = delete;
+    Forms& operator=(const Forms&) = delete;
+
+    UiSeam& seam;
+
+    // The launcher owns the dialogs (they are its children); the address book stands alone.
+    std::unique_ptr<TOrvekan> Orvekan;
+    TAboutBox* AboutBox = nullptr;
+    std::unique_ptr<TAddBook> AddBook;
+    TOrvekPass* OrvekPass = nullptr;
+    Torveksetd* orveksetd = nullptr;
+    Torvekdir* orvekdir = nullptr;
+    Torveksign* orveksign = nullptr;
+};
+
+}  // namespace orvekan

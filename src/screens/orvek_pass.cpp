@@ -1,0 +1,166 @@
+#include "screens/orvek_pass.h"
+
+#include <QShowEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "screens/forms.h"
+#include "screens/ui_seam.h"
+#include "screens/widget_support.h"
+#include "screens/window_logic.h"
+#include "store/program_state.h"
+
+namespace orvekan {
+
+TOrvekPass::TOrvekPass(Forms& forms, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      forms_(forms) {
+    setObjectName("OrvekPass");
+    setWindowTitle(Q("公開パスワードの算出"));
+    setFixedSize(432, 292);
+
+    Label1 = new QLabel(Q("（非公開ﾊﾟｽﾜｰﾄﾞを入力し、「算出」ボタンをクリックすると算出されます。）"), this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(12, 10, 408, 18);
+
+    Label2 = new QLabel(Q("新しい非公開パスワード"), this);
+    Label2->setObjectName("Label2");
+    Label2->setGeometry(12, 40, 150, 22);
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName("Edit2");
+    Edit2->setGeometry(166, 40, 100, 24);
+    LimitField(Edit2, 8, FieldKind::Ascii);
+
+    Button1 = new QPushButton(Q("算  出"), this);
+    Button1->setObjectName("Button1");
+    Button1->setGeometry(282, 39, 80, 26);
+    Button1->setAutoDefault(false);
+
+    Label3 = new QLabel(Q("あなたの公開パスワード"), this);
+    Label3->setObjectName("Label3");
+    Label3->setGeometry(12, 74, 150, 22);
+    Edit3 = new QLineEdit(this);
+    Edit3->setObjectName("Edit3");
+    Edit3->setGeometry(166, 74, 100, 24);
+    LimitField(Edit3, 8, FieldKind::Ascii);
+
+    Label5 = new QLabel(Q("現在の公開パスワード"), this);
+    Label5->setObjectName("Label5");
+    Label5->setGeometry(12, 108, 150, 22);
+    Edit4 = new QLineEdit(this);
+    Edit4->setObjectName("Edit4");
+    Edit4->setGeometry(166, 108, 100, 24);
+    Edit4->setEnabled(false);
+    LimitField(Edit4, 8, FieldKind::Ascii);
+
+    Label4 = new QLabel(
+        Q("重要！  非公開パスワードは、暗号ﾌｧｲﾙを復号化するための大事なパスワードです。"
+          "他人に知られないように大切に記憶してください。公開パスワードは、他の人があなた宛て"
+          "に暗号化するときに使用しますので、教えてもかまいません。どこかに記録してください。"
+          "(ﾍﾙﾌﾟ参照)"),
+        this);
+    Label4->setObjectName("Label4");
+    Label4->setGeometry(12, 142, 408, 96);
+    Label4->setWordWrap(true);
+    Label4->setMargin(6);
+    Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label4->setAutoFillBackground(true);
+    QPalette warning = Label4->palette();
+    warning.setColor(QPalette::Window, QColor(192, 192, 192));  // silver
+    warning.setColor(QPalette::WindowText, QColor(255, 0, 0));  // red
+    Label4->setPalette(warning);
+
+    OKBtn = new QPushButton(Q("OK"), this);
+    OKBtn->setObjectName("OKBtn");
+    OKBtn->setGeometry(160, 252, 80, 28);
+    CancelBtn = new QPushButton(Q("キャンセル"), this);
+    CancelBtn->setObjectName("CancelBtn");
+    CancelBtn->setGeometry(250, 252, 80, 28);
+    CancelBtn->setAutoDefault(false);
+    BitBtn1 = new QPushButton(Q("ヘルプ(&H)"), this);
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn1->setGeometry(340, 252, 80, 28);
+    BitBtn1->setAutoDefault(false);
+    OKBtn->setDefault(true);
+
+    connect(Button1, &QPushButton::clicked, this, &TOrvekPass::Button1Click);
+    connect(OKBtn, &QPushButton::clicked, this, &TOrvekPass::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn1, &QPushButton::clicked, this, &TOrvekPass::BitBtn1Click);
+
+    FormCreate();
+}
+
+void TOrvekPass::FormCreate() {
+    // At a first start there is no current public password to show.
+    if (State().startup.setupPending == 1) {
+        Label5->hide();
+        Edit4->hide();
+    }
+}
+
+void TOrvekPass::FormActivate() {
+    calcAttempts_ = 0;
+    lastCalculated_.clear();
+    OKBtn->setFocus();
+    forms_.seam.Help(HelpCommand::Context, kHelpContext);
+}
+
+void TOrvekPass::Button1Click() {
+    CalcOutcome outcome = CalculatePress(calcAttempts_, S(Edit2->text()));
+    if (outcome.message) forms_.seam.Show(*outcome.message);
+    switch (outcome.kind) {
+        case CalcOutcome::Kind::Close:
+            reject();
+            break;
+        case CalcOutcome::Kind::Refused:
+            Edit3->clear();
+            break;
+        case CalcOutcome::Kind::Calculated:
+            Edit3->setText(Q(outcome.publicPassword));
+            lastCalculated_ = outcome.publicPassword;
+            break;
+    }
+}
+
+void TOrvekPass::OKBtnClick() {
+    if (auto message = ConfirmPublicPassword(S(Edit2->text()), S(Edit3->text()), lastCalculated_)) {
+        forms_.seam.Show(*message);
+        return;
+    }
+    State().startup.ownPublicPassword = S(Edit3->text());
+    accept();
+}
+
+void TOrvekPass::BitBtn1Click() { forms_.seam.Help(HelpCommand::Context, kHelpContext); }
+
+void TOrvekPass::FormClose() {
+    Label5->show();
+    Edit4->show();
+    Edit2->clear();
+    Edit3->clear();
+    lastCalculated_.clear();
+}
+
+void TOrvekPass::ShowCurrentPublicPassword(const std::string& publicPassword) {
+    Label5->show();
+    Edit4->show();
+    Edit4->setText(Q(publicPassword));
+}
+
+void TOrvekPass::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        CentreOnScreen(this);
+        FormActivate();
+    }
+}
+
+void TOrvekPass::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+}  // namespace orvekan

@@ -1,0 +1,88 @@
+// The launcher: six large buttons that open the working screens, a menu for the settings
+// dialogs and help. Its create, activate and close steps carry the start-up, the first-start
+// set-up and the end of the run.
+#pragma once
+
+#include <QMainWindow>
+#include <string>
+#include <vector>
+
+#include "screens/window_logic.h"
+
+class QAction;
+class QFrame;
+class QMenu;
+class QPushButton;
+
+namespace orvekan {
+
+class Forms;
+
+class TOrvekan : public QMainWindow {
+    Q_OBJECT
+public:
+    TOrvekan(Forms& forms, const std::vector<std::string>& args);
+
+    void FormCreate(const std::vector<std::string>& args);
+    void FormActivate();
+    void FormClose();
+
+    void BitBtn1Click();  // encryption screen
+    void BitBtn2Click();  // decryption screen
+    void BitBtn3Click();  // shredder
+    void BitBtn4Click();  // viewer
+    void BitBtn5Click();  // address book
+    void BitBtn6Click();  // mail editor
+    void D1Click();       // directory settings
+    void P1Click();       // own public password
+    void K2Click();       // send command
+    void KC1Click();      // help contents
+    void KS1Click();      // keyword search
+    void KH2Click();      // help on help
+    void KA1Click();      // version information
+
+    // True once the close step ran (the program ends with it).
+    bool Closed() const { return closed_; }
+    // The screen the command-line file asked for at the last activation (for tests).
+    StartupScreen LastStartupScreen() const { return lastStartupScreen_; }
+
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QPushButton* BitBtn3;
+    QPushButton* BitBtn4;
+    QPushButton* BitBtn5;
+    QPushButton* BitBtn6;
+    QFrame* Shapes[6];
+    QMenu* K1;
+    QAction* D1;
+    QAction* P1;
+    QAction* K2;
+    QMenu* KH1;
+    QAction* KC1;
+    QAction* KS1;
+    QAction* KH2;
+    QAction* KA1;
+
+    static constexpr int kHelpContext = 100;
+    // The viewer's file-type list, all files first.
+    static constexpr const char* kViewerFilter =
+        "すべてのﾌｧｲﾙ (*.*)|*.*|暗号化ﾌｧｲﾙ１ (*.cry)|*.cry|暗号化ﾌｧｲﾙ２ (*.txt)|*.txt";
+
+signals:
+    void LauncherClosed();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void OpenStartupScreen(StartupScreen screen);
+    void RefreshScreenDirectories();
+
+    Forms& forms_;
+    bool activating_ = false;
+    bool closed_ = false;
+    StartupScreen lastStartupScreen_ = StartupScreen::None;
+};
+
+}  // namespace orvekan

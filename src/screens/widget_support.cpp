@@ -1,0 +1,105 @@
+#include "screens/widget_support.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QWidget>
+
+#include "common/cp932.h"
+
+namespace orvekan {
+
+void InstallJapaneseFontSubstitutes() {
+    const QStringList gothic = {"IPAGothic", "IPAゴシック", "Noto Sans CJK JP"};
+    const QStringList pgothic = {"IPAPGothic", "IPAPゴシック", "IPAGothic", "Noto Sans CJK JP"};
+    const QStringList mincho = {"IPAMincho", "IPA明朝", "Noto Serif CJK JP"};
+    const QStringList pmincho = {"IPAPMincho", "IPAP明朝", "IPAMincho", "Noto Serif CJK JP"};
+    for (const char* name : {"ＭＳ ゴシック", "MS Gothic", "MS ゴシック", "Osaka－等幅"}) {
+        QFont::insertSubstitutions(QString::fromUtf8(name), gothic);
+    }
+    for (const char* name : {"ＭＳ Ｐゴシック", "MS PGothic", "MS Pゴシック", "MS UI Gothic"}) {
+        QFont::insertSubstitutions(QString::fromUtf8(name), pgothic);
+    }
+    for (const char* name : {"ＭＳ 明朝", "MS Mincho", "MS 明朝"}) {
+        QFont::insertSubstitutions(QString::fromUtf8(name), mincho);
+    }
+    for (const char* name : {"ＭＳ Ｐ明朝", "MS PMincho", "MS P明朝"}) {
+        QFont::insertSubstitutions(QString::fromUtf8(name), pmincho);
+    }
+}
+
+QString DefaultUiFontFamily() { return QString::fromUtf8("ＭＳ Ｐゴシック"); }
+
+Cp932LimitValidator::Cp932LimitValidator(size_t maxBytes, bool asciiOnly, QObject* parent)
+    : QValidator(parent), maxBytes_(maxBytes), asciiOnly_(asciiOnly) {}
+
+QValidator::State Cp932LimitValidator::validate(QString& input, int&) const {
+    if (asciiOnly_) {
+        for (QChar c : input) {
+            if (c.unicode() < 0x20 || c.unicode() > 0x7E) return Invalid;
+        }
+    }
+    const auto bytes = Cp932Length(input.toStdString());
+    if (!bytes || *bytes > maxBytes_) return Invalid;
+    return Acceptable;
+}
+
+void LimitField(QLineEdit* edit, size_t maxBytes, FieldKind kind) {
+    edit->setValidator(new Cp932LimitValidator(maxBytes, kind == FieldKind::Ascii, edit));
+    if (kind != FieldKind::Text) {
+        edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+        edit->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
+    }
+}
+
+void CentreOnScreen(QWidget* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+}  // namespace orvekan
+
+#include <QApplication>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QToolTip>
+
+#include "screens/about_box.h"
+
+namespace orvekan {
+namespace {
+
+class ProgramStyle : public QProxyStyle {
+public:
+    ProgramStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ToolTip_WakeUpDelay) return 1000;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+}  // namespace
+
+QStyle* CreateProgramStyle() { return new ProgramStyle; }
+
+void PrepareApplication() {
+    QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    QGuiApplication::setDesktopFileName("orvekan");
+    InstallJapaneseFontSubstitutes();
+    QApplication::setStyle(CreateProgramStyle());
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    QApplication::setFont(QFont(DefaultUiFontFamily(), 9));
+    QApplication::setWindowIcon(ProgramIcon());
+    // Hints in aqua.
+    QPalette hints = QToolTip::palette();
+    hints.setColor(QPalette::ToolTipBase, QColor(0, 255, 255));
+    hints.setColor(QPalette::ToolTipText, QColor(0, 0, 0));
+    QToolTip::setPalette(hints);
+}
+
+}  // namespace orvekan

@@ -1,0 +1,62 @@
+// Small helpers the windows share: Japanese fonts, byte limits on input fields, centring.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include <QString>
+#include <QValidator>
+
+class QLineEdit;
+class QWidget;
+
+namespace orvekan {
+
+// Maps the Windows font names our settings and windows use ("ＭＳ ゴシック", "MS Gothic",
+// "ＭＳ 明朝", ...) to the Japanese faces installed here, so that they never resolve to a face
+// without kana or kanji.
+void InstallJapaneseFontSubstitutes();
+
+// The font the windows are drawn with: 9 points of the proportional gothic face.
+QString DefaultUiFontFamily();
+
+// What a field accepts.
+enum class FieldKind {
+    Text,        // anything CP932 can hold; the input method may be used
+    TextNoIme,   // the same, with the input method closed
+    Ascii,       // printable ASCII only (passwords); the input method is closed
+};
+
+// Refuses every edit that would make the text longer than `maxBytes` in CP932 (or put in a
+// character CP932 cannot hold, or a non-ASCII one into an ASCII field).
+class Cp932LimitValidator : public QValidator {
+public:
+    Cp932LimitValidator(size_t maxBytes, bool asciiOnly, QObject* parent);
+    State validate(QString& input, int& pos) const override;
+    size_t MaxBytes() const { return maxBytes_; }
+
+private:
+    size_t maxBytes_;
+    bool asciiOnly_;
+};
+
+// Gives the field its byte limit and kind.
+void LimitField(QLineEdit* edit, size_t maxBytes, FieldKind kind);
+
+// Moves a top-level window to the centre of its screen.
+void CentreOnScreen(QWidget* window);
+
+inline QString Q(const std::string& s) { return QString::fromStdString(s); }
+inline QString Q(const char* s) { return QString::fromUtf8(s); }
+inline std::string S(const QString& s) { return s.toStdString(); }
+
+}  // namespace orvekan
+
+class QStyle;
+namespace orvekan {
+// The program's look: Fusion, with tool-tip hints after 1000 ms.
+QStyle* CreateProgramStyle();
+// Everything a QApplication of ours sets up before the first window: style, fonts, hint
+// colours, the application title.
+void PrepareApplication();
+}  // namespace orvekan

@@ -1,0 +1,135 @@
+#include "screens/window_logic.h"
+
+#include "common/cp932.h"
+#include "engine/container.h"
+#include "engine/password.h"
+#include "screens/ui_seam.h"
+
+namespace orvekan {
+namespace {
+
+PromptMessage ErrorBox(const char* text, PromptIcon icon) {
+    return PromptMessage{text, kCaptionError, icon, PromptButtons::Ok};
+}
+
+// Length as the limits count it: CP932 bytes.
+size_t Bytes(const std::string& text) { return Cp932Length(text).value_or(text.size()); }
+
+// The bytes the derivation reads: the CP932 form of the password.
+std::string PasswordBytes(const std::string& text) { return Utf8ToCp932(text).value_or(text); }
+
+}  // namespace
+
+CalcOutcome CalculatePress(int& calcAttempts, const std::string& privatePassword) {
+    ++calcAttempts;
+    if (calcAttempts > kMaxCalcAttempts) {
+        return {CalcOutcome::Kind::Close,
+                ErrorBox("算出は5回までです。", PromptIcon::Exclamation), {}};
+    }
+    if (Bytes(privatePassword) < kPasswordLength) {
+        return {CalcOutcome::Kind::Refused,
+                ErrorBox("非公開パスワードを８桁で入力してください。", PromptIcon::Question),
+                {}};
+    }
+    return {CalcOutcome::Kind::Calculated, std::nullopt,
+            DerivePassword(0, PasswordBytes(privatePassword))};
+}
+
+std::optional<PromptMessage> ConfirmPublicPassword(const std::string& privateText,
+                                                   const std::string& publicText,
+                                                   const std::string& lastCalculated) {
+    if (Bytes(publicText) < kPasswordLength || Bytes(privateText) < kPasswordLength) {
+        return ErrorBox("非公開パスワードを入力し公開パスワードを算出してください。",
+                        PromptIcon::Question);
+    }
+    if (publicText != lastCalculated) {
+        return ErrorBox(
+            "公開パスワードが変更されています。公開パスワードを算出し直してください。",
+            PromptIcon::Question);
+    }
+    return std::nullopt;
+}
+
+SignOutcome SignPress(SigningState& signing, Settings& settings,
+                      const std::string& privatePassword, const std::string& publicPassword,
+                      bool signPassEdited) {
+    ++signing.signAttempts;
+    if (signing.signAttempts > kMaxSignAttempts) {
+        return {SignOutcome::Kind::Close,
+                ErrorBox("署名パスワードの入力は５回までです。", PromptIcon::Question)};
+    }
+    if (privatePassword.empty()) {
+        return {SignOutcome::Kind::Refused,
+                ErrorBox("非公開パスワードの入力がありません！", PromptIcon::Question)};
+    }
+    if (publicPassword.empty()) {
+        return {SignOutcome::Kind::Refused,
+                ErrorBox("公開パスワードの入力がありません！", PromptIcon::Question)};
+    }
+    // A password shorter than 8 bytes never matches: the derivation would pad it with zero
+    // bytes, which nobody can type.
+    if (Bytes(privatePassword) != kPasswordLength ||
+        DerivePassword(0, PasswordBytes(privatePassword)) != publicPassword) {
+        return {SignOutcome::Kind::Refused,
+                ErrorBox("パスワードが違います！", PromptIcon::Question)};
+    }
+    signing.signatureValue = publicPassword;
+    if (signPassEdited) {
+        settings.settingsDirty = 1;
+        settings.signPublicPassword = signing.signatureValue;
+    }
+    return {SignOutcome::Kind::Signed, std::nullopt};
+}
+
+bool ApplyDirectorySettings(Settings& settings, const std::string& encryptField,
+                            const std::string& decryptField, const std::string& mailField) {
+    if (encryptField == settings.encryptDirDefault && decryptField == settings.decryptDirDefault &&
+        mailField == settings.mailDir) {
+        return false;
+    }
+    settings.settingsDirty = 1;
+    settings.encryptDir = settings.encryptDirDefault = encryptField;
+    settings.decryptDir = settings.decryptDirDefault = decryptField;
+    settings.mailDir = mailField;
+    return true;
+}
+
+std::optional<PromptMessage> CheckDirectoryFields(const std::string& encryptField,
+                                                  const std::string& decryptField,
+                                                  const std::string& mailField) {
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"暗号化出力場所", &encryptField}, {"復号化出力場所", &decryptField},
+        {"メール出力場所", &mailField}};
+    for (const auto& [label, value] : fields) {
+        // The settings file could not be written at the end of the run with such a value.
+        if (value->find_first_of("\r\n") != std::string::npos || !Utf8ToCp932(*value)) {
+            return PromptMessage{std::string("「") + label + "」に保存できない文字が含まれています。",
+                                 kCaptionError, PromptIcon::Exclamation, PromptButtons::Ok};
+        }
+    }
+    return std::nullopt;
+}
+
+std::string WithTrailingSlash(const std::string& directory) {
+    if (!directory.empty() && directory.back() == '/') return directory;
+    return directory + "/";
+}
+
+StartupScreen ClassifyStartupFile(const std::string& path) {
+    ContainerHeader header;
+    const int kind = ReadContainerHeader(path, header);
+    if (kind <= 0) return StartupScreen::None;
+    if (kind == kContainerBinary || kind == kContainerText) return StartupScreen::Decryption;
+    return StartupScreen::Encryption;
+}
+
+PromptMessage CannotOpenSettingsMessage(PromptIcon icon) {
+    return PromptMessage{"ファイルがオープンできません。", kCaptionError, icon, PromptButtons::Ok};
+}
+
+PromptMessage RestartMessage() {
+    return PromptMessage{"もう一度、起動し直してください。", kCaptionConfirm,
+                         PromptIcon::Exclamation, PromptButtons::Ok};
+}
+
+}  // namespace orvekan

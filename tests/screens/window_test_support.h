@@ -1,0 +1,126 @@
+// Shared by the window tests: a private data folder, a scripted seam, the program's windows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/cp932.h"
+#include "screens/forms.h"
+#include "screens/scripted_ui_seam.h"
+#include "store/program_state.h"
+#include "store/startup.h"
+#include "support/test_support.h"
+
+namespace orvekan::testing {
+
+// Points XDG_DATA_HOME at a fresh folder, starts from a fresh program state and records what
+// the windows show through a ScriptedUiSeam.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("XDG_DATA_HOME")) {
+            savedXdg_ = old;
+            hadXdg_ = true;
+        }
+        setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+        ResetProgramState();
+    }
+    void TearDown() override {
+        forms.reset();
+        ResetProgramState();
+        if (hadXdg_) {
+            setenv("XDG_DATA_HOME", savedXdg_.c_str(), 1);
+        } else {
+            unsetenv("XDG_DATA_HOME");
+        }
+    }
+
+    // The data folder of the program: XDG_DATA_HOME/orvekan/ (a test may point XDG_DATA_HOME
+    // at another fresh folder).
+    std::string ProgramDir() const {
+        std::string base = std::getenv("XDG_DATA_HOME");
+        if (base.back() != '/') base += '/';
+        return base + "orvekan/";
+    }
+
+    // Prepares the data folder as a finished first start leaves it, with this own public
+    // password, and forgets the state again (as a new process would).
+    void PrepareFinishedFirstStart(const std::string& ownPublic = "Kq3tZ0aw") {
+        ASSERT_EQ(InitPaths(), kInitPathsFirstStart);
+        State().startup.ownPublicPassword = ownPublic;
+        ASSERT_EQ(CompleteFirstStart(), kFirstStartOk);
+        ResetProgramState();
+    }
+
+    // Creates every window, as the program main does.
+    void CreateForms(const std::vector<std::string>& args = {}) {
+        forms = std::make_unique<Forms>(seam, args);
+    }
+
+    // A normal start: data folder prepared, windows created, launcher activated.
+    void StartNormally() {
+        PrepareFinishedFirstStart();
+        CreateForms();
+        ASSERT_EQ(State().startup.startupIncomplete, 0);
+        seam.ClearRecord();
+    }
+
+    TempDir dir;
+    ScriptedUiSeam seam;
+    std::unique_ptr<Forms> forms;
+
+private:
+    std::string savedXdg_;
+    bool hadXdg_ = false;
+};
+
+// Replaces a field's text the way typing does: select all, then type. ASCII goes through
+// QTest's key clicks; other text through key events that carry it (QTest's key clicks handle
+// ASCII only).
+inline void TypeInto(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(edit, c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+inline void Click(QAbstractButton* button) {
+    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+inline PromptMessage Box(const std::string& text, const std::string& caption, PromptIcon icon,
+                         PromptButtons buttons = PromptButtons::Ok) {
+    return PromptMessage{text, caption, icon, buttons};
+}
+
+inline std::string ReadIfExists(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return "<missing>";
+    std::fclose(f);
+    return ReadFile(path);
+}
+
+}  // namespace orvekan::testing
+
+namespace orvekan {
+// For readable failures.
+inline void PrintTo(const PromptMessage& m, std::ostream* os) {
+    *os << "{\"" << m.text << "\", \"" << m.caption << "\", icon " << static_cast<int>(m.icon)
+        << ", buttons " << static_cast<int>(m.buttons) << "}";
+}
+}  // namespace orvekan
