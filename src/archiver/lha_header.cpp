@@ -1,7 +1,6 @@
 #include "archiver/lha_header.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "archiver/crc16.h"
 #include "common/byte_order.h"
