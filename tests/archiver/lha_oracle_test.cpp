@@ -137,7 +137,8 @@ TEST_F(LhaOracle, RenamedArchivesAreReadByEveryOracle) {
     };
     const std::string content = testing::TextCorpus(300000, 31);
     for (const Case& c : {Case{"plain.txt", "名前を変えた.txt"}, Case{"日本語.txt", "back to ascii.txt"},
-                          Case{"a.txt", std::string(200, 'n') + ".txt"}}) {
+                          // 26 + 5 (CRC) + 7 (code page) + 3 + 215 = 256: the header takes a pad byte.
+                          Case{"a.txt", std::string(211, 'n') + ".txt"}}) {
         SCOPED_TRACE(c.to);
         TempDir dir;
         MakeDir(dir / "in");
