@@ -77,6 +77,25 @@ public:
 
     bool Failed() const { return in_.Failed(); }
 
+    // The common case without the byte-by-byte walk: when the next line lies whole in the
+    // buffer (its CR included) and holds no 0x1A, hands out its bytes and consumes it.
+    bool WholeLine(const uint8_t*& line, size_t& length) {
+        if (ended_) return false;
+        if (skipLf_ && pos_ < end_) {
+            skipLf_ = false;
+            if (buffer_[pos_] == '\n') ++pos_;
+        }
+        if (skipLf_ || pos_ >= end_) return false;
+        const uint8_t* start = buffer_ + pos_;
+        const auto* cr = static_cast<const uint8_t*>(std::memchr(start, '\r', end_ - pos_));
+        if (!cr || std::memchr(start, kTextEnd, static_cast<size_t>(cr - start))) return false;
+        line = start;
+        length = static_cast<size_t>(cr - start);
+        pos_ += length + 1;
+        skipLf_ = true;
+        return true;
+    }
+
 private:
     int Get() {
         if (ended_) return -1;
@@ -97,7 +116,7 @@ private:
     }
 
     InFile& in_;
-    uint8_t buffer_[4096];
+    uint8_t buffer_[65536];
     size_t pos_ = 0;
     size_t end_ = 0;
     bool ended_ = false;
@@ -120,6 +139,19 @@ public:
         pending_ = c;
         hasPending_ = true;
         ++index_;
+    }
+
+    // A whole line at once; the same result as feeding its bytes one by one and finishing.
+    template <typename Emit>
+    void FeedLine(const uint8_t* c, size_t length, Emit&& emit) {
+        const size_t m = (length < 72 && length % 4 != 0) ? length - 1 : length;
+        size_t i = 0;
+        for (; i + 4 <= m && i + 4 < length; i += 4) {
+            emit(static_cast<uint8_t>(((c[i] & 0x3F) << 2) | ((c[i + 1] >> 4) & 3)));
+            emit(static_cast<uint8_t>(((c[i + 1] & 0x0F) << 4) | ((c[i + 2] >> 2) & 0x0F)));
+            emit(static_cast<uint8_t>(((c[i + 2] & 3) << 6) | (c[i + 3] & 0x3F)));
+        }
+        for (; i < m; ++i) Decode(c[i], i + 1 < length ? c[i + 1] : 0, i, emit);
     }
 
     // A line of 72 or more characters whose length is not a multiple of 4 decodes its last
@@ -261,6 +293,19 @@ int ReadArmour(const std::string& armourPath, const std::string& containerPath, 
     for (;;) {
         if (!fileMode && filled >= limit) break;
         if (fileMode && out.Failed()) break;
+        const uint8_t* whole = nullptr;
+        size_t wholeLength = 0;
+        if (reader.WholeLine(whole, wholeLength)) {
+            if (wholeLength == kArmourEnd.size() &&
+                std::memcmp(whole, kArmourEnd.data(), wholeLength) == 0) {
+                break;
+            }
+            decoder.Reset();
+            pending.clear();
+            decoder.FeedLine(whole, wholeLength, emit);
+            flush();
+            continue;
+        }
         decoder.Reset();
         pending.clear();
         if (!reader.Next(head, length, onByte)) break;

@@ -67,13 +67,16 @@ for mib in $sizes; do
 done
 
 t=$dir/text64.txt
-[ -f "$t" ] || awk 'BEGIN{srand(1); while (n < 67108864) { s = sprintf("%d-%02d-%02d %05d INFO request id=%d path=/api/v1/item/%d took %d ms\n", 2026, int(rand()*12)+1, int(rand()*28)+1, NR, int(rand()*100000), int(rand()*5000), int(rand()*900)); printf "%s", s; n += length(s) } }' | head -c 64M > "$t"
+if [ ! -f "$t" ]; then
+  awk 'BEGIN{srand(1); while (n < 67108864) { s = sprintf("%d-%02d-%02d %05d INFO request id=%d path=/api/v1/item/%d took %d ms\n", 2026, int(rand()*12)+1, int(rand()*28)+1, n % 99991, int(rand()*100000), int(rand()*5000), int(rand()*900)); printf "%s", s; n += length(s) } }' > "$t.full"
+  head -c 64M "$t.full" > "$t" && rm -f "$t.full"
+fi
 mkdir -p "$dir/out/dec"
 printf '\ncompressed, 64 MiB text\n'
 for r in "$(run "cp text" cp "$t" "$dir/out/copy")" \
          "$(run "orvek enc compress" "$orvek" encrypt -y --compress -r "$pub" -o "$dir/out" "$t")" \
          "$(run "orvek dec compress" "$orvek" decrypt -y --password-file "$dir/pw" -o "$dir/out/dec" "$dir/out/text64.CRY")"; do
-  echo "$r"
+  echo "${r%%|*}: ${r#*|} (seconds, peak KiB)"
 done
 ls -l "$t" "$dir/out/text64.CRY" | awk '{print $5, $NF}'
 cmp "$t" "$dir/out/dec/text64.txt" && echo "(round trip text: identical)"
