@@ -9,6 +9,7 @@
 #include "screens/orvekan_main.h"
 #include "screens/qt_ui_seam.h"
 #include "screens/widget_support.h"
+#include "screens/window_logic.h"
 #include "store/instance_lock.h"
 #include "store/program_paths.h"
 
@@ -21,23 +22,9 @@ int main(int argc, char** argv) {
     orvekan::QtUiSeam seam;
 
     // The work files have fixed names in the data folder: a second instance must not start.
-    std::string error;
-    const std::string programDir = orvekan::ResolveProgramDir(&error);
+    const std::string programDir = orvekan::ResolveProgramDir();
     orvekan::InstanceLock lock;
-    if (!programDir.empty()) {
-        switch (lock.TryAcquire(programDir, &error)) {
-            case orvekan::InstanceLock::Result::Acquired:
-                break;
-            case orvekan::InstanceLock::Result::Busy:
-                seam.Message(std::string(orvekan::kInstanceBusyMessage), orvekan::kCaptionError,
-                             orvekan::PromptIcon::Exclamation);
-                return 1;
-            case orvekan::InstanceLock::Result::Failed:
-                seam.Message("Orvekan を起動できません。\r\n" + error, orvekan::kCaptionError,
-                             orvekan::PromptIcon::Exclamation);
-                return 1;
-        }
-    }
+    if (!orvekan::ClaimSingleInstance(seam, lock, programDir)) return 1;
 
     // Only the first argument counts; the rest is ignored.
     std::vector<std::string> args;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "screens/about_box.h"
 #include "screens/add_book.h"
@@ -177,6 +178,10 @@ TOrvekan::TOrvekan(Forms& forms, const std::vector<std::string>& args) : forms_(
         b->setToolTip(Q("この機能は、この版ではまだ使えません。"));
     }
     K2->setEnabled(false);
+
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+    connect(f1, &QShortcut::activated, this,
+            [this] { forms_.seam.Help(HelpCommand::Context, kHelpContext); });
 
     // Resize to the client area plus the menu.
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());

@@ -133,3 +133,29 @@ PromptMessage RestartMessage() {
 }
 
 }  // namespace orvekan
+
+#include "store/instance_lock.h"
+
+namespace orvekan {
+
+bool ClaimSingleInstance(UiSeam& seam, InstanceLock& lock, const std::string& programDir) {
+    std::string error;
+    if (programDir.empty()) {
+        seam.Message("Orvekan を起動できません。データフォルダーを用意できません。", kCaptionError,
+                     PromptIcon::Exclamation);
+        return false;
+    }
+    switch (lock.TryAcquire(programDir, &error)) {
+        case InstanceLock::Result::Acquired:
+            return true;
+        case InstanceLock::Result::Busy:
+            seam.Message(std::string(kInstanceBusyMessage), kCaptionError, PromptIcon::Exclamation);
+            return false;
+        case InstanceLock::Result::Failed:
+            break;
+    }
+    seam.Message("Orvekan を起動できません。\r\n" + error, kCaptionError, PromptIcon::Exclamation);
+    return false;
+}
+
+}  // namespace orvekan

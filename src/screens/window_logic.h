@@ -82,3 +82,15 @@ PromptMessage CannotOpenSettingsMessage(PromptIcon icon);
 PromptMessage RestartMessage();
 
 }  // namespace orvekan
+
+namespace orvekan {
+
+class InstanceLock;
+class UiSeam;
+
+// Takes the one-instance lock of the data folder for the run. When another instance holds it
+// (or it cannot be taken) the person is told through `seam` and the result is false: the run
+// must end before any window is made, so that no work file is touched.
+bool ClaimSingleInstance(UiSeam& seam, InstanceLock& lock, const std::string& programDir);
+
+}  // namespace orvekan

@@ -5,7 +5,24 @@
 
 #include "screens/widget_support.h"
 
+#include <cstdio>
+
+namespace {
+
+// The offscreen platform reports every window-manager request it cannot honour; those reports
+// say nothing about the windows under test.
+void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (message.contains("This plugin does not support") || message.contains("XDG_RUNTIME_DIR")) {
+        return;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtFatalMsg) std::abort();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    qInstallMessageHandler(QuietHandler);
     // No screen is needed, whatever the environment says.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);

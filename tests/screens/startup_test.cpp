@@ -11,6 +11,8 @@
 #include "screens/orvek_pass.h"
 #include "screens/orvekan_main.h"
 #include "screens/window_logic.h"
+#include "store/instance_lock.h"
+#include "store/program_paths.h"
 #include "store/own_password_store.h"
 #include "window_test_support.h"
 
@@ -188,6 +190,27 @@ TEST_F(StartupTest, CommandLineFileChoosesTheScreenByItsContent) {
         EXPECT_TRUE(seam.messages.empty());
         EXPECT_FALSE(forms->Orvekan->Closed());
     }
+}
+
+TEST_F(StartupTest, SecondInstanceIsToldAndGetsNoLock) {
+    ASSERT_EQ(ResolveProgramDir(), ProgramDir());
+    InstanceLock first;
+    ScriptedUiSeam firstSeam;
+    ASSERT_TRUE(ClaimSingleInstance(firstSeam, first, ProgramDir()));
+    EXPECT_TRUE(firstSeam.messages.empty());
+
+    InstanceLock second;
+    EXPECT_FALSE(ClaimSingleInstance(seam, second, ProgramDir()));
+    EXPECT_FALSE(second.Held());
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_EQ(seam.messages[0],
+              Box("Orvekan は別の画面またはコマンドで実行中です。終了してから、もう一度実行してください。",
+                  "エラー", PromptIcon::Exclamation));
+
+    first.Release();
+    seam.ClearRecord();
+    EXPECT_TRUE(ClaimSingleInstance(seam, second, ProgramDir()));
+    EXPECT_TRUE(seam.messages.empty());
 }
 
 }  // namespace
