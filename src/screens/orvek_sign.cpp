@@ -136,6 +136,12 @@ void Torveksign::showEvent(QShowEvent* event) {
     }
 }
 
+void Torveksign::done(int result) {
+    // However the dialog closes (the close box too), it is left.
+    FormDeactivate();
+    QDialog::done(result);
+}
+
 void Torveksign::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     // Losing the keyboard to another window (not to a message box of our own) counts as
