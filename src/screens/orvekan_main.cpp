@@ -1,5 +1,9 @@
 #include "screens/orvekan_main.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -210,6 +214,13 @@ void TOrvekan::FormCreate(const std::vector<std::string>& args) {
         s.startupIncomplete = 0;
     } else if (loaded == kSettingsCannotOpen) {
         forms_.seam.Show(CannotOpenSettingsMessage(PromptIcon::Exclamation));
+        // Without a settings file every later start would end here too. A missing one (not an
+        // unreadable one) is made anew for the next start; this run still ends.
+        struct stat st {};
+        if (lstat(s.settingsPath.c_str(), &st) != 0 && errno == ENOENT &&
+            WriteDefaultSettings(&error) == kSettingsOk) {
+            forms_.seam.Show(SettingsRecreatedMessage());
+        }
     } else {
         forms_.seam.Message("設定ファイルを読み込めません。\r\n" + error, kCaptionError,
                             PromptIcon::Exclamation);

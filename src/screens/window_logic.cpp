@@ -127,6 +127,11 @@ PromptMessage CannotOpenSettingsMessage(PromptIcon icon) {
     return PromptMessage{"ファイルがオープンできません。", kCaptionError, icon, PromptButtons::Ok};
 }
 
+PromptMessage SettingsRecreatedMessage() {
+    return PromptMessage{"設定ファイルがなかったため、初期設定で作り直しました。もう一度、起動し直してください。",
+                         kCaptionConfirm, PromptIcon::Exclamation, PromptButtons::Ok};
+}
+
 PromptMessage RestartMessage() {
     return PromptMessage{"もう一度、起動し直してください。", kCaptionConfirm,
                          PromptIcon::Exclamation, PromptButtons::Ok};

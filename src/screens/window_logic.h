@@ -80,6 +80,7 @@ StartupScreen ClassifyStartupFile(const std::string& path);
 // The messages the start-up and the end of a run show.
 PromptMessage CannotOpenSettingsMessage(PromptIcon icon);
 PromptMessage RestartMessage();
+PromptMessage SettingsRecreatedMessage();
 
 }  // namespace orvekan
 

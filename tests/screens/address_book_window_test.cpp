@@ -228,6 +228,23 @@ TEST_F(AddressBookWindowTest, DoubleClickPicksOnlyWhenTheCallerAskedForIt) {
     EXPECT_FALSE(book->isVisible());
 }
 
+TEST_F(AddressBookWindowTest, AFileNotReadWholeIsNeverReplacedByThePartThatWasRead) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1001; ++i) lines.push_back("N" + std::to_string(1000 + i) + ",x");
+    Start(lines);
+    ASSERT_EQ(book->Book().Size(), 1000u);
+    book->StringGrid1->selectRow(0);
+    Click(book->SpeedButton5);  // a change: the book must be written at close
+    seam.ClearRecord();
+    book->close();
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_EQ(seam.messages[0],
+              Box("アドレス帳を保存できませんでした。\r\n"
+                  "アドレス帳のファイルを全部は読み込めなかったため、上書きしません。",
+                  "エラー", PromptIcon::Exclamation));
+    EXPECT_EQ(ReadFile(BookPath()), Cp932Lines(lines));
+}
+
 TEST_F(AddressBookWindowTest, ClosingTheLauncherKeepsTheChangesOfAnOpenBook) {
     Start({});
     Add({"A", "1"});

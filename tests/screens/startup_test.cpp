@@ -105,6 +105,26 @@ TEST_F(StartupTest, CancelledFirstStartStoresNothing) {
     EXPECT_EQ(ReadOwnPublicPassword(ProgramDir(), stored), OwnPasswordRead::Missing);
 }
 
+TEST_F(StartupTest, FirstStartThatCannotWriteItsSettingsSaysSoInsteadOfAskingForARestart) {
+    CreateForms();
+    // A folder where the settings file belongs: the file cannot be made.
+    ASSERT_EQ(mkdir((ProgramDir() + "orvekan.ini").c_str(), 0700), 0);
+    seam.dialogScripts.push_back([](QDialog& d) {
+        auto& pass = static_cast<TOrvekPass&>(d);
+        TypeInto(pass.Edit2, "hidamari");
+        Click(pass.Button1);
+        Click(pass.OKBtn);
+        return QDialog::Rejected;
+    });
+    forms->Orvekan->FormActivate();
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_EQ(seam.messages[0].caption, "エラー");
+    EXPECT_EQ(seam.messages[0].icon, PromptIcon::Exclamation);
+    EXPECT_EQ(seam.messages[0].text.rfind("初期設定を保存できませんでした。\r\n", 0), 0u)
+        << seam.messages[0].text;
+    EXPECT_TRUE(forms->Orvekan->Closed());
+}
+
 TEST_F(StartupTest, NormalStartLoadsSettingsAndStaysOpen) {
     PrepareFinishedFirstStart();
     CreateForms();
@@ -117,18 +137,48 @@ TEST_F(StartupTest, NormalStartLoadsSettingsAndStaysOpen) {
     EXPECT_EQ(State().settings.homeDir, ProgramDir());
 }
 
-TEST_F(StartupTest, MissingSettingsFileIsReportedAndTheRunEndsWithoutSaving) {
+TEST_F(StartupTest, MissingSettingsFileIsReportedTheRunEndsAndTheNextStartWorks) {
     PrepareFinishedFirstStart();
-    ASSERT_EQ(std::remove((ProgramDir() + "orvekan.ini").c_str()), 0);
+    const std::string ini = ProgramDir() + "orvekan.ini";
+    const std::string defaults = ReadFile(ini);
+    ASSERT_EQ(std::remove(ini.c_str()), 0);
+    CreateForms();
+    EXPECT_EQ(seam.messages,
+              (std::vector<PromptMessage>{
+                  Box("ファイルがオープンできません。", "エラー", PromptIcon::Exclamation),
+                  Box("設定ファイルがなかったため、初期設定で作り直しました。もう一度、起動し直してください。",
+                      "確認", PromptIcon::Exclamation)}));
+    EXPECT_EQ(State().startup.startupIncomplete, 1);
+    // This run ends without saving anything of its own.
+    State().settings.settingsDirty = 1;
+    State().settings.mailDir = "/elsewhere/";
+    forms->Orvekan->FormActivate();
+    EXPECT_TRUE(forms->Orvekan->Closed());
+    EXPECT_EQ(ReadFile(ini), defaults);
+
+    forms.reset();
+    ResetProgramState();
+    seam.ClearRecord();
+    CreateForms();
+    EXPECT_TRUE(seam.messages.empty());
+    EXPECT_EQ(State().startup.startupIncomplete, 0);
+}
+
+TEST_F(StartupTest, SettingsThatCannotBeReadAreReportedAndLeftAlone) {
+    PrepareFinishedFirstStart();
+    const std::string ini = ProgramDir() + "orvekan.ini";
+    // Something that exists but is no file: nothing may be written in its place.
+    ASSERT_EQ(std::remove(ini.c_str()), 0);
+    ASSERT_EQ(mkdir(ini.c_str(), 0700), 0);
     CreateForms();
     ASSERT_EQ(seam.messages.size(), 1u);
-    EXPECT_EQ(seam.messages[0], Box("ファイルがオープンできません。", "エラー",
-                                    PromptIcon::Exclamation));
+    EXPECT_EQ(seam.messages[0].caption, "エラー");
+    EXPECT_EQ(seam.messages[0].icon, PromptIcon::Exclamation);
     EXPECT_EQ(State().startup.startupIncomplete, 1);
     State().settings.settingsDirty = 1;
     forms->Orvekan->FormActivate();
     EXPECT_TRUE(forms->Orvekan->Closed());
-    EXPECT_EQ(ReadIfExists(ProgramDir() + "orvekan.ini"), "<missing>");
+    EXPECT_TRUE(IsDir(ini));
 }
 
 TEST_F(StartupTest, SettingsAreWrittenAtTheEndOnlyWhenDirty) {
