@@ -106,6 +106,9 @@ void TOrvekPass::FormActivate() {
     lastCalculated_.clear();
     OKBtn->setFocus();
     forms_.seam.Help(HelpCommand::Context, kHelpContext);
+    // The help opens beside the dialog, never over it.
+    raise();
+    activateWindow();
 }
 
 void TOrvekPass::Button1Click() {
