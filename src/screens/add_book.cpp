@@ -99,6 +99,10 @@ TAddBook::TAddBook(Forms& forms) : QWidget(nullptr, Qt::Window), forms_(forms) {
     connect(SpeedButton5, &QToolButton::clicked, this, &TAddBook::SpeedButton5Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &TAddBook::SpeedButton3Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TAddBook::SpeedButton2Click);
+    // Enter in an entry field commits the edit, as the commit button does.
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5}) {
+        connect(e, &QLineEdit::returnPressed, this, &TAddBook::SpeedButton2Click);
+    }
     connect(StringGrid1, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) {
                 SelectRow(row);

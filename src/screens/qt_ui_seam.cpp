@@ -40,7 +40,11 @@ std::string QtFileFilter(const std::string& pairs) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
-        filters << parts[i].trimmed() + " (" + patterns + ")";
+        const QString description = parts[i].trimmed();
+        // "暗号化ﾌｧｲﾙ１ (*.cry)" names its patterns already.
+        filters << (description.endsWith("(" + patterns + ")")
+                        ? description
+                        : description + " (" + patterns + ")");
     }
     return filters.join(";;").toStdString();
 }

@@ -183,9 +183,10 @@ TEST_F(AddressBookWindowTest, CommaInAFieldIsRefusedWithAMessageAndTheEditStaysO
     EXPECT_TRUE(book->Editing());
     EXPECT_FALSE(book->Edit1->isHidden());
     EXPECT_EQ(book->Book().Size(), 1u);
-    // Without the comma the same entry goes in.
+    // Without the comma the same entry goes in; Enter commits like the button.
     TypeInto(book->Edit1, "Yamada Taro");
-    Click(book->SpeedButton2);
+    QTest::keyClick(book->Edit1, Qt::Key_Return);
+    EXPECT_FALSE(book->Editing());
     EXPECT_EQ(Names(), (std::vector<std::string>{"A", "Yamada Taro"}));
 }
 

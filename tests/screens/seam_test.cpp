@@ -1,0 +1,94 @@
+// The two seams: what the Qt one puts on the screen, and how the scripted one answers.
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "screens/qt_ui_seam.h"
+#include "screens/scripted_ui_seam.h"
+#include "window_test_support.h"
+
+namespace orvekan::testing {
+namespace {
+
+TEST(QtSeamTest, MessageBoxCarriesTextCaptionIconAndJapaneseButtons) {
+    const struct {
+        PromptMessage message;
+        QMessageBox::Icon icon;
+        QStringList buttons;
+    } cases[] = {
+        {{"ファイルがオープンできません。", "エラー", PromptIcon::Exclamation, PromptButtons::Ok},
+         QMessageBox::Warning, {"OK"}},
+        {{"'A'を削除してもよろしいですか？", "確認", PromptIcon::Question, PromptButtons::OkCancel},
+         QMessageBox::Question, {"OK", "キャンセル"}},
+        {{"上書きしますか？", "確認", PromptIcon::Question, PromptButtons::YesNo},
+         QMessageBox::Question, {"はい(&Y)", "いいえ(&N)"}},
+        {{"改ざんされています。", "注意", PromptIcon::Error, PromptButtons::YesNoCancel},
+         QMessageBox::Critical, {"はい(&Y)", "いいえ(&N)", "キャンセル"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.text);
+        auto box = MakeMessageBox(c.message, nullptr);
+        EXPECT_EQ(box->text().toStdString(), c.message.text);
+        EXPECT_EQ(box->windowTitle().toStdString(), c.message.caption);
+        EXPECT_EQ(box->icon(), c.icon);
+        QStringList texts;
+        for (QAbstractButton* b : box->buttons()) texts << b->text();
+        texts.sort();
+        QStringList expected = c.buttons;
+        expected.sort();
+        EXPECT_EQ(texts, expected);
+    }
+}
+
+TEST(QtSeamTest, FileFiltersBecomeQtFilters) {
+    EXPECT_EQ(QtFileFilter("すべてのﾌｧｲﾙ (*.*)|*.*|暗号化ﾌｧｲﾙ１ (*.cry)|*.cry"),
+              "すべてのﾌｧｲﾙ (*.*);;暗号化ﾌｧｲﾙ１ (*.cry)");
+    EXPECT_EQ(QtFileFilter("テキスト|*.txt;*.doc"), "テキスト (*.txt *.doc)");
+    EXPECT_EQ(QtFileFilter(""), "");
+}
+
+TEST(ScriptedSeamTest, AnswersFromItsQueueAndRecordsInOrder) {
+    ScriptedUiSeam seam;
+    seam.answers.push_back(PromptAnswer::Cancel);
+    const PromptMessage first{"一", "確認", PromptIcon::Question, PromptButtons::OkCancel};
+    const PromptMessage second{"二", "確認", PromptIcon::Question, PromptButtons::YesNo};
+    EXPECT_EQ(seam.Show(first), PromptAnswer::Cancel);
+    // With the queue empty the first button answers.
+    EXPECT_EQ(seam.Show(second), PromptAnswer::Yes);
+    EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{first, second}));
+    EXPECT_EQ(seam.OpenFileName({"開く", "/tmp", "", "", 1}), std::nullopt);
+    seam.fileNames.push_back(std::string("/tmp/a.cry"));
+    EXPECT_EQ(seam.OpenFileName({"開く", "/tmp", "", "", 1}), std::string("/tmp/a.cry"));
+    EXPECT_EQ(seam.fileRequests.size(), 2u);
+    {
+        WaitCursor wait(seam);
+        EXPECT_EQ(seam.waitDepth, 1);
+    }
+    EXPECT_EQ(seam.waitDepth, 0);
+    EXPECT_EQ(seam.waitCount, 1);
+}
+
+TEST(ScriptedSeamTest, ModalDialogEndsWithItsOwnResultOrTheScripts) {
+    ScriptedUiSeam seam;
+    QDialog dialog;
+    dialog.setObjectName("Probe");
+    // No script: cancelled.
+    EXPECT_EQ(seam.RunModal(dialog), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+    // The script's answer, when the dialog is still open.
+    seam.dialogScripts.push_back([](QDialog& d) {
+        EXPECT_TRUE(d.isVisible());
+        return static_cast<int>(QDialog::Accepted);
+    });
+    EXPECT_EQ(seam.RunModal(dialog), QDialog::Accepted);
+    // The dialog's own result, when it closed itself.
+    seam.dialogScripts.push_back([](QDialog& d) {
+        d.accept();
+        return static_cast<int>(QDialog::Rejected);
+    });
+    EXPECT_EQ(seam.RunModal(dialog), QDialog::Accepted);
+    EXPECT_EQ(seam.modalDialogs, (std::vector<std::string>{"Probe", "Probe", "Probe"}));
+}
+
+}  // namespace
+}  // namespace orvekan::testing
