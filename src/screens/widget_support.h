@@ -8,9 +8,17 @@
 #include <QValidator>
 
 class QLineEdit;
+class QStyle;
 class QWidget;
 
 namespace orvekan {
+
+// Everything a QApplication of ours sets up before the first window: style, fonts, hint
+// colours, the application title.
+void PrepareApplication();
+
+// The program's look: Fusion, with tool-tip hints after 1000 ms and passwords shown as "*".
+QStyle* CreateProgramStyle();
 
 // Maps the Windows font names our settings and windows use ("ＭＳ ゴシック", "MS Gothic",
 // "ＭＳ 明朝", ...) to the Japanese faces installed here, so that they never resolve to a face
@@ -50,13 +58,4 @@ inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 inline QString Q(const char* s) { return QString::fromUtf8(s); }
 inline std::string S(const QString& s) { return s.toStdString(); }
 
-}  // namespace orvekan
-
-class QStyle;
-namespace orvekan {
-// The program's look: Fusion, with tool-tip hints after 1000 ms.
-QStyle* CreateProgramStyle();
-// Everything a QApplication of ours sets up before the first window: style, fonts, hint
-// colours, the application title.
-void PrepareApplication();
 }  // namespace orvekan

@@ -1,5 +1,7 @@
 // The two seams: what the Qt one puts on the screen, and how the scripted one answers.
 #include <QDialog>
+#include <QFont>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -88,6 +90,26 @@ TEST(ScriptedSeamTest, ModalDialogEndsWithItsOwnResultOrTheScripts) {
     });
     EXPECT_EQ(seam.RunModal(dialog), QDialog::Accepted);
     EXPECT_EQ(seam.modalDialogs, (std::vector<std::string>{"Probe", "Probe", "Probe"}));
+}
+
+}  // namespace
+}  // namespace orvekan::testing
+
+namespace orvekan::testing {
+namespace {
+
+TEST(FontTest, WindowsFontNamesResolveToJapaneseFaces) {
+    const struct {
+        const char* name;
+        const char* face;
+    } cases[] = {
+        {"ＭＳ ゴシック", "IPAGothic"}, {"MS Gothic", "IPAGothic"},
+        {"ＭＳ 明朝", "IPAMincho"},     {"MS Mincho", "IPAMincho"},
+        {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"MS PGothic", "IPAPGothic"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QFontInfo(QFont(QString::fromUtf8(c.name), 10)).family(), c.face) << c.name;
+    }
 }
 
 }  // namespace
