@@ -12,10 +12,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+# A short, seeded fuzz run of the archiver's extraction and renaming (clang + libFuzzer).
+FUZZ_RUNS=4000 bash tests/archiver/fuzz/run_fuzz.sh 60
+
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORVEKAN_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L sanitize
-
-# A short, seeded fuzz run of the archiver's extraction and renaming (clang + libFuzzer).
-FUZZ_RUNS=4000 bash tests/archiver/fuzz/run_fuzz.sh 60
