@@ -103,30 +103,34 @@ PromptAnswer QtUiSeam::Show(const PromptMessage& message) {
                                                    : PromptAnswer::Cancel;
 }
 
-std::optional<std::string> QtUiSeam::OpenFileName(const FileDialogRequest& r) {
+namespace {
+
+using FileDialogFunction = QString (*)(QWidget*, const QString&, const QString&, const QString&,
+                                       QString*, QFileDialog::Options);
+
+// The open and save dialogs take the same request: start folder and name, filters and the
+// filter chosen first.
+std::optional<std::string> AskFileName(FileDialogFunction dialog, const FileDialogRequest& r) {
     QString dir = Q(r.directory);
     if (!r.fileName.empty()) dir = dir.isEmpty() ? Q(r.fileName) : dir + "/" + Q(r.fileName);
     const QStringList filters = Q(QtFileFilter(r.filter)).split(";;", Qt::SkipEmptyParts);
     QString selected = (r.filterIndex >= 1 && r.filterIndex <= filters.size())
                            ? filters[r.filterIndex - 1]
                            : QString();
-    QString name = QFileDialog::getOpenFileName(DialogParent(), Q(r.caption), dir,
-                                                filters.join(";;"), &selected);
+    const QString name = dialog(DialogParent(), Q(r.caption), dir, filters.join(";;"), &selected,
+                                QFileDialog::Options());
     if (name.isEmpty()) return std::nullopt;
     return name.toStdString();
 }
 
+}  // namespace
+
+std::optional<std::string> QtUiSeam::OpenFileName(const FileDialogRequest& r) {
+    return AskFileName(&QFileDialog::getOpenFileName, r);
+}
+
 std::optional<std::string> QtUiSeam::SaveFileName(const FileDialogRequest& r) {
-    QString dir = Q(r.directory);
-    if (!r.fileName.empty()) dir = dir.isEmpty() ? Q(r.fileName) : dir + "/" + Q(r.fileName);
-    const QStringList filters = Q(QtFileFilter(r.filter)).split(";;", Qt::SkipEmptyParts);
-    QString selected = (r.filterIndex >= 1 && r.filterIndex <= filters.size())
-                           ? filters[r.filterIndex - 1]
-                           : QString();
-    QString name = QFileDialog::getSaveFileName(DialogParent(), Q(r.caption), dir,
-                                                filters.join(";;"), &selected);
-    if (name.isEmpty()) return std::nullopt;
-    return name.toStdString();
+    return AskFileName(&QFileDialog::getSaveFileName, r);
 }
 
 std::optional<FontChoice> QtUiSeam::ChooseFont(const FontChoice& initial) {

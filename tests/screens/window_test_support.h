@@ -17,30 +17,18 @@
 #include "screens/scripted_ui_seam.h"
 #include "store/program_state.h"
 #include "store/startup.h"
+#include "support/data_folder_test.h"
 #include "support/test_support.h"
 
 namespace orvekan::testing {
 
 // Points XDG_DATA_HOME at a fresh folder, starts from a fresh program state and records what
 // the windows show through a ScriptedUiSeam.
-class WindowTest : public ::testing::Test {
+class WindowTest : public DataFolderTest {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("XDG_DATA_HOME")) {
-            savedXdg_ = old;
-            hadXdg_ = true;
-        }
-        setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
-        ResetProgramState();
-    }
     void TearDown() override {
         forms.reset();
-        ResetProgramState();
-        if (hadXdg_) {
-            setenv("XDG_DATA_HOME", savedXdg_.c_str(), 1);
-        } else {
-            unsetenv("XDG_DATA_HOME");
-        }
+        DataFolderTest::TearDown();
     }
 
     // The data folder of the program: XDG_DATA_HOME/orvekan/ (a test may point XDG_DATA_HOME
@@ -73,13 +61,8 @@ protected:
         seam.ClearRecord();
     }
 
-    TempDir dir;
     ScriptedUiSeam seam;
     std::unique_ptr<Forms> forms;
-
-private:
-    std::string savedXdg_;
-    bool hadXdg_ = false;
 };
 
 // Replaces a field's text the way typing does: select all, then type. ASCII goes through

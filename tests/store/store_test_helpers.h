@@ -3,46 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "common/cp932.h"
 #include "common/file_io.h"
 #include "store/program_state.h"
+#include "support/data_folder_test.h"
 #include "support/test_support.h"
 
 namespace orvekan::testing {
 
-// Points XDG_DATA_HOME at a fresh temporary folder and starts from a fresh program state, so
-// `ProgramDir` is `dir / "orvekan/"`. Restores the environment afterwards.
-class StoreTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("XDG_DATA_HOME")) {
-            savedXdg_ = old;
-            hadXdg_ = true;
-        }
-        setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
-        ResetProgramState();
-        io_faults::Reset();
-    }
-    void TearDown() override {
-        io_faults::Reset();
-        ResetProgramState();
-        if (hadXdg_) {
-            setenv("XDG_DATA_HOME", savedXdg_.c_str(), 1);
-        } else {
-            unsetenv("XDG_DATA_HOME");
-        }
-    }
-
-    TempDir dir;
-
-private:
-    std::string savedXdg_;
-    bool hadXdg_ = false;
-};
+using StoreTest = DataFolderTest;
 
 // UTF-8 lines -> the CP932 bytes of a file with CR LF after every line.
 inline std::string Cp932Lines(const std::vector<std::string>& lines) {
