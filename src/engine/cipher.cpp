@@ -33,7 +33,13 @@ int32_t DecipherShifts(uint16_t n, uint8_t* buffer, uint16_t k1, uint16_t k2, ui
 
 // The byte shuffle form where the processor has it, chosen once.
 #if defined(__x86_64__)
-const bool kHasShuffle = __builtin_cpu_supports("ssse3");
+// Runs during static initialisation, possibly before the compiler's own processor detection:
+// initialise that first.
+bool HasShuffle() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3");
+}
+const bool kHasShuffle = HasShuffle();
 const CipherFunction kEncipher = kHasShuffle ? cipher_shuffle::Encipher : EncipherShifts;
 const CipherFunction kDecipher = kHasShuffle ? cipher_shuffle::Decipher : DecipherShifts;
 #else
