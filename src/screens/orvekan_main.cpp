@@ -111,32 +111,31 @@ TOrvekan::TOrvekan(Forms& forms, const std::vector<std::string>& args) : forms_(
     setWindowTitle(Q(kLauncherCaption));
     setWindowIcon(ProgramIcon());
 
+    // Menu items carry their component names as object names.
+    auto item = [this](QMenu* menu, const char* name, const char* text, void (TOrvekan::*click)()) {
+        QAction* action = menu->addAction(Q(text), this, click);
+        action->setObjectName(name);
+        return action;
+    };
     K1 = menuBar()->addMenu(Q("設定(&S)"));
     K1->setObjectName("K1");
-    D1 = K1->addAction(Q("ﾃﾞｨﾚｸﾄﾘｨ(&D)"), this, &TOrvekan::D1Click);
-    D1->setObjectName("D1");
-    P1 = K1->addAction(Q("ﾊﾟｽﾜｰﾄﾞ(&P)"), this, &TOrvekan::P1Click);
-    P1->setObjectName("P1");
-    K2 = K1->addAction(Q("送信ｺﾏﾝﾄﾞ(&S)"), this, &TOrvekan::K2Click);
-    K2->setObjectName("K2");
+    D1 = item(K1, "D1", "ﾃﾞｨﾚｸﾄﾘｨ(&D)", &TOrvekan::D1Click);
+    P1 = item(K1, "P1", "ﾊﾟｽﾜｰﾄﾞ(&P)", &TOrvekan::P1Click);
+    K2 = item(K1, "K2", "送信ｺﾏﾝﾄﾞ(&S)", &TOrvekan::K2Click);
     KH1 = menuBar()->addMenu(Q("ヘルプ(&H)"));
     KH1->setObjectName("KH1");
-    KC1 = KH1->addAction(Q("目次(&C)"), this, &TOrvekan::KC1Click);
-    KC1->setObjectName("KC1");
-    KS1 = KH1->addAction(Q("キーワードで検索(&S)..."), this, &TOrvekan::KS1Click);
-    KS1->setObjectName("KS1");
-    KH2 = KH1->addAction(Q("ヘルプの使い方(&H)"), this, &TOrvekan::KH2Click);
-    KH2->setObjectName("KH2");
+    KC1 = item(KH1, "KC1", "目次(&C)", &TOrvekan::KC1Click);
+    KS1 = item(KH1, "KS1", "キーワードで検索(&S)...", &TOrvekan::KS1Click);
+    KH2 = item(KH1, "KH2", "ヘルプの使い方(&H)", &TOrvekan::KH2Click);
     KH1->addSeparator();
-    KA1 = KH1->addAction(Q("バージョン情報(&A)..."), this, &TOrvekan::KA1Click);
-    KA1->setObjectName("KA1");
+    KA1 = item(KH1, "KA1", "バージョン情報(&A)...", &TOrvekan::KA1Click);
 
     auto* client = new QWidget(this);
     client->setObjectName("ClientArea");
     client->setFixedSize(kClientWidth, kClientHeight);
     setCentralWidget(client);
 
-    struct Spec {
+    struct ButtonLayout {
         QPushButton** button;
         const char* name;
         const char* caption;
@@ -144,7 +143,7 @@ TOrvekan::TOrvekan(Forms& forms, const std::vector<std::string>& args) : forms_(
         Glyph glyph;
         void (TOrvekan::*click)();
     };
-    const Spec specs[] = {
+    const ButtonLayout buttons[] = {
         {&BitBtn1, "BitBtn1", "暗号化(&A)", 36, 16, 125, 85, Glyph::Lock, &TOrvekan::BitBtn1Click},
         {&BitBtn2, "BitBtn2", "復号化(&F)", 172, 16, 125, 85, Glyph::Unlock, &TOrvekan::BitBtn2Click},
         {&BitBtn6, "BitBtn6", "暗号ﾒｰﾙ(&M)", 36, 112, 125, 41, Glyph::Mail, &TOrvekan::BitBtn6Click},
@@ -153,7 +152,7 @@ TOrvekan::TOrvekan(Forms& forms, const std::vector<std::string>& args) : forms_(
         {&BitBtn4, "BitBtn4", "ﾋﾞｭｰｱ(&V)", 172, 164, 125, 41, Glyph::Viewer, &TOrvekan::BitBtn4Click},
     };
     int i = 0;
-    for (const Spec& s : specs) {
+    for (const ButtonLayout& s : buttons) {
         // The drop shadow: a rectangle in the button-shadow colour, 8 pixels right and down.
         QFrame* shadow = new QFrame(client);
         shadow->setObjectName(QString("Shape%1").arg(i + 1));
