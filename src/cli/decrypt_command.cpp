@@ -12,6 +12,7 @@
 #include "engine/password.h"
 #include "engine/pipelines.h"
 #include "engine/shredding.h"
+#include "store/correspondents.h"
 #include "store/program_state.h"
 
 namespace orvekan::cli {
@@ -84,8 +85,7 @@ int DecryptCommand(const Args& args) {
     };
     for (const std::string& input : parsed.operands) {
         ContainerSummary& summary = State().decryption.containerSummary;
-        std::string signerName;
-        const int probe = ProbeContainer(input, session.homeDir(), summary, &signerName);
+        const int probe = ProbeContainer(input, summary);
         if (probe == kProbeCannotOpen) {
             PrintError("ファイルがオープンできません。\r\n'" + input + "'");
             worse(kExitFailure);
@@ -101,7 +101,8 @@ int DecryptCommand(const Args& args) {
             worse(kExitFailure);
             continue;
         }
-        ShowHeader(input, summary, signerName);
+        const std::string& signer = summary.header.signerPublicPassword;
+        ShowHeader(input, summary, signer.empty() ? "" : FindCorrespondent(session.homeDir(), signer).name);
         // The password is checked before any question about the output is asked.
         if (DerivePassword(0, privatePassword) != summary.header.toPublicPassword) {
             PrintError("パスワードが違います。\r\n'" + input + "'");

@@ -89,7 +89,7 @@ int DemoCommand(const Args&) {
     std::printf("暗号化: %s (状態 %d)\n", status == 0 ? "成功" : "失敗", status);
     if (status != 0) return kExitFailure;
     ContainerSummary summary;
-    ProbeContainer(dir + "メモ.TXT", session.homeDir(), summary);
+    ProbeContainer(dir + "メモ.TXT", summary);
     std::printf("ヘッダー (パスワードなし): タイトル「%s」 元ファイル名「%s」 %s %s\n", summary.header.title.c_str(),
                 summary.header.sourceName.c_str(), summary.header.createdDate.c_str(),
                 summary.header.createdTime.c_str());

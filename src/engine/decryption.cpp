@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 
 #include "archiver/archiver_command.h"
 #include "common/byte_order.h"
@@ -154,10 +153,8 @@ bool ExtractSingleEntry(const std::string& programDir, const std::string& archiv
 
 }  // namespace
 
-int ProbeContainer(const std::string& path, const std::string& homeDir, ContainerSummary& summary,
-                   std::string* signerName) {
+int ProbeContainer(const std::string& path, ContainerSummary& summary) {
     summary = ContainerSummary{};
-    if (signerName) signerName->clear();
     summary.header.sourceName = std::string(PathName(path));
     const int result = ReadContainerHeader(path, summary.header, &summary.key);
     if (result == -1) return kProbeCannotOpen;
@@ -166,9 +163,6 @@ int ProbeContainer(const std::string& path, const std::string& homeDir, Containe
         return kProbeNotContainer;
     }
     summary.kind = result == kContainerBinary ? kKindBinary : kKindArmoured;
-    if (signerName && !summary.header.signerPublicPassword.empty()) {
-        *signerName = FindCorrespondent(homeDir, summary.header.signerPublicPassword).name;
-    }
     return AcceptedVersion(summary.header.versionTag) ? kProbeOk : kProbeBadVersion;
 }
 
@@ -216,31 +210,6 @@ int DecryptContainer(const PipelineContext& context, int kind, bool compressed,
     if (!ExtractSingleEntry(context.programDir, archive, outputPath)) status = kDecryptExtractFailed;
     ShredFile(0, archive);
     return status;
-}
-
-Correspondent FindCorrespondent(const std::string& homeDir, const std::string& publicPassword) {
-    Correspondent found;
-    std::ifstream in(homeDir + "addbook.csv", std::ios::binary);
-    if (!in) return found;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        // Fields are taken afresh for every line: a short line never inherits an earlier one's.
-        std::string fields[5];
-        size_t start = 0;
-        for (int f = 0; f < 5; ++f) {
-            const size_t comma = line.find(',', start);
-            fields[f] = line.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-            if (comma == std::string::npos) break;
-            start = comma + 1;
-        }
-        if (fields[1] == publicPassword) {
-            found.name = Cp932ToUtf8Lossy(fields[0]);
-            found.mailAddress = Cp932ToUtf8Lossy(fields[3]);
-            return found;
-        }
-    }
-    return found;
 }
 
 DecryptionRun RunDecryption(const PipelineContext& context, const ContainerSummary& summary,

@@ -39,10 +39,9 @@ constexpr int kProbeCannotOpen = -1;
 constexpr int kProbeNotContainer = 1;
 constexpr int kProbeBadVersion = 2;
 
-// Reads the header of a candidate file without a password into `summary`. When the header
-// carries a signer, `signerName` receives the signer's name from the address book in `homeDir`.
-int ProbeContainer(const std::string& path, const std::string& homeDir, ContainerSummary& summary,
-                   std::string* signerName = nullptr);
+// Reads the header of a candidate file without a password into `summary`. The signer's name,
+// when there is a signer, comes from the address book (`FindCorrespondent` of the stores).
+int ProbeContainer(const std::string& path, ContainerSummary& summary);
 
 // Statuses of DecryptContainer.
 constexpr int kDecryptOk = 0;
@@ -57,14 +56,6 @@ int DecryptContainer(const PipelineContext& context, int kind, bool compressed,
                      bool renameOnExtract, const std::string& inputPath,
                      const std::string& outputPath, const std::string& publicPassword,
                      const BaseKey& key, const int32_t& fileDateTime);
-
-// The name and mail address of the correspondent with this public password in the address book
-// `homeDir` + "addbook.csv"; the name is empty when nobody has it.
-struct Correspondent {
-    std::string name;
-    std::string mailAddress;
-};
-Correspondent FindCorrespondent(const std::string& homeDir, const std::string& publicPassword);
 
 // The password check and the run of the decryption screen. `passwordFailures` counts wrong
 // private passwords; at the fifth, `clearScreen` is set and the count starts again.

@@ -208,6 +208,14 @@ TEST_F(OrvekCliTest, SigningChecksThePrivatePasswordAgainstTheOwnPublicPassword)
     std::string escaped;
     for (char c : pub) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
     EXPECT_NE(json.out.find("\"signer\": \"" + escaped + "\""), std::string::npos) << json.out;
+
+    // Decryption names the signer from the address book.
+    RemoveFile(work + "doc.CRY");
+    ASSERT_EQ(Run({"encrypt", "--sign", "-r", pub, "doc.bin"}, "secret12\n").exit, 0);
+    WriteFile(data + "/orvekan/addbook.csv", "Yamada," + pub + ",,yamada@example.jp,\r\n");
+    Result decrypted = Run({"decrypt", "--password-file", "pw", "-o", "out", "doc.CRY"});
+    EXPECT_EQ(decrypted.exit, 0) << decrypted.err;
+    EXPECT_NE(decrypted.err.find(pub + " Yamada"), std::string::npos) << decrypted.err;
 }
 
 TEST_F(OrvekCliTest, AnotherInstanceIsTurnedAway) {

@@ -45,7 +45,7 @@ protected:
     int Decrypt(const std::string& container, std::string* outputPath = nullptr,
                 const std::string& privatePassword = kPrivate) {
         ContainerSummary summary;
-        EXPECT_EQ(ProbeContainer(container, dir.path(), summary), kProbeOk);
+        EXPECT_EQ(ProbeContainer(container, summary), kProbeOk);
         bool rename = false;
         testing::ScriptedPrompt prompt;
         const std::string output = ResolveOutputName(dir / "out/", summary.header.sourceName, prompt, rename);
@@ -138,7 +138,7 @@ TEST_F(PipelineTest, TamperingAndCutContainers) {
 
     // A container cut behind its header: never read before the start, a failure, no work file.
     ContainerSummary summary;
-    ASSERT_EQ(ProbeContainer(dir / "p.cry", dir.path(), summary), kProbeOk);
+    ASSERT_EQ(ProbeContainer(dir / "p.cry", summary), kProbeOk);
     for (size_t cut : {size_t(256), size_t(300), size_t(383), size_t(2000)}) {
         WriteFile(dir / "cut.cry", ReadFile(dir / "p.cry").substr(0, cut));
         const int status = DecryptContainer(context, kKindBinary, false, false, dir / "cut.cry",
@@ -163,7 +163,7 @@ TEST_F(PipelineTest, PayloadOfAnExactMultipleOfTheChunkLength) {
     for (int attempt = 0; attempt < 200 && !found; ++attempt) {
         ASSERT_EQ(EncryptFile(context, dir / "m.bin", dir / "m.cry", "", "", "", "", pub, "", false, false), 0);
         ContainerSummary summary;
-        ASSERT_EQ(ProbeContainer(dir / "m.cry", dir.path(), summary), kProbeOk);
+        ASSERT_EQ(ProbeContainer(dir / "m.cry", summary), kProbeOk);
         found = plain.size() % (KeySpread(summary.key) + 30u) == 0;
     }
     ASSERT_TRUE(found);
@@ -176,7 +176,7 @@ TEST_F(PipelineTest, WrongPasswordsCountToFive) {
     WriteFile(dir / "p.bin", "x");
     ASSERT_EQ(EncryptFile(context, dir / "p.bin", dir / "p.cry", "", "", "", "", pub, "", false, false), 0);
     ContainerSummary summary;
-    ASSERT_EQ(ProbeContainer(dir / "p.cry", dir.path(), summary), kProbeOk);
+    ASSERT_EQ(ProbeContainer(dir / "p.cry", summary), kProbeOk);
     testing::ScriptedPrompt prompt;
     int failures = 0;
     for (int i = 1; i <= 5; ++i) {
@@ -209,11 +209,11 @@ TEST_F(PipelineTest, VersionTags) {
         const int offset = BuildHeaderBlock(h, work);
         ASSERT_EQ(WriteContainer(dir / "p.bin", dir / "v.cry", work, offset), 0);
         ContainerSummary summary;
-        EXPECT_EQ(ProbeContainer(dir / "v.cry", dir.path(), summary), expected) << tag;
+        EXPECT_EQ(ProbeContainer(dir / "v.cry", summary), expected) << tag;
     }
     ContainerSummary summary;
-    EXPECT_EQ(ProbeContainer(dir / "p.bin", dir.path(), summary), kProbeNotContainer);
-    EXPECT_EQ(ProbeContainer(dir / "none.cry", dir.path(), summary), kProbeCannotOpen);
+    EXPECT_EQ(ProbeContainer(dir / "p.bin", summary), kProbeNotContainer);
+    EXPECT_EQ(ProbeContainer(dir / "none.cry", summary), kProbeCannotOpen);
 }
 
 TEST_F(PipelineTest, OutputNameClashes) {
@@ -245,7 +245,7 @@ TEST_F(PipelineTest, CompressedContainerToANumberedName) {
     ASSERT_EQ(EncryptFile(context, dir / "doc.txt", dir / "d.cry", "", "", "", "", pub, "", true, false), 0);
     WriteFile(dir / "out/doc.txt", "existing");
     ContainerSummary summary;
-    ASSERT_EQ(ProbeContainer(dir / "d.cry", dir.path(), summary), kProbeOk);
+    ASSERT_EQ(ProbeContainer(dir / "d.cry", summary), kProbeOk);
     EXPECT_TRUE(summary.header.compressed);
     testing::ScriptedPrompt prompt;
     prompt.Queue(PromptAnswer::Cancel);
@@ -272,7 +272,7 @@ TEST_F(PipelineTest, AnArchiveWithMoreThanOneEntryWritesNothing) {
     ASSERT_EQ(WriteContainer(testing::FixturePath("engine/two-entries.lzh"), dir / "first.cry", work, offset), 0);
     ASSERT_EQ(WrapContainer(dir / "first.cry", dir / "hostile.cry", pub), 0);
     ContainerSummary summary;
-    ASSERT_EQ(ProbeContainer(dir / "hostile.cry", dir.path(), summary), kProbeOk);
+    ASSERT_EQ(ProbeContainer(dir / "hostile.cry", summary), kProbeOk);
     ASSERT_TRUE(summary.header.compressed);
     int failures = 0;
     testing::ScriptedPrompt prompt;
@@ -302,17 +302,6 @@ TEST_F(PipelineTest, WorkFilesArePrivate) {
     ASSERT_EQ(symlink((dir / "victim").c_str(), path.c_str()), 0);
     EXPECT_FALSE(PrepareWorkFile(path));  // never through a link
     EXPECT_EQ(ReadFile(dir / "victim"), "keep");
-}
-
-TEST_F(PipelineTest, FindCorrespondentTakesEachLineAfresh) {
-    WriteFile(dir / "addbook.csv", "Yamada,PUBKEY01,03-1234,yamada@example.jp,memo,extra\r\nShort,PUBKEY02\r\n");
-    Correspondent a = FindCorrespondent(dir.path(), "PUBKEY01");
-    EXPECT_EQ(a.name, "Yamada");
-    EXPECT_EQ(a.mailAddress, "yamada@example.jp");
-    Correspondent b = FindCorrespondent(dir.path(), "PUBKEY02");
-    EXPECT_EQ(b.name, "Short");
-    EXPECT_EQ(b.mailAddress, "");
-    EXPECT_EQ(FindCorrespondent(dir.path(), "NOBODY00").name, "");
 }
 
 }  // namespace
