@@ -1,12 +1,12 @@
 #include "screens/about_box.h"
 
-#include <QShowEvent>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "screens/widget_support.h"
 
@@ -44,31 +44,20 @@ TAboutBox::TAboutBox(QWidget* parent)
     panel->setFrameShadow(QFrame::Sunken);
     panel->setGeometry(8, 8, 304, 144);
 
-    ProgramIcon = new QLabel(panel);
-    ProgramIcon->setObjectName("ProgramIcon");
-    ProgramIcon->setGeometry(12, 12, 48, 48);
+    ProgramIcon = Place<QLabel>(panel, "ProgramIcon", {12, 12, 48, 48});
     ProgramIcon->setPixmap(orvekan::ProgramIcon().pixmap(48, 48));
-    ProductName = new QLabel(Q(kApplicationTitle), panel);
-    ProductName->setObjectName("ProductName");
-    ProductName->setGeometry(76, 14, 220, 22);
+    ProductName = Place<QLabel>(panel, "ProductName", {76, 14, 220, 22}, Q(kApplicationTitle));
     QFont bold = ProductName->font();
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 2);
     ProductName->setFont(bold);
-    Version = new QLabel(Q(kVersionText), panel);
-    Version->setObjectName("Version");
-    Version->setGeometry(76, 40, 220, 20);
-    Copyright = new QLabel(Q("ファイルと文章を相手ごとに暗号化します。"), panel);
-    Copyright->setObjectName("Copyright");
-    Copyright->setGeometry(12, 76, 284, 20);
-    Comments = new QLabel(Q("公開パスワードで暗号化し、非公開パスワードで復号化します。"), panel);
-    Comments->setObjectName("Comments");
-    Comments->setGeometry(12, 100, 284, 36);
+    Version = Place<QLabel>(panel, "Version", {76, 40, 220, 20}, Q(kVersionText));
+    Copyright = Place<QLabel>(panel, "Copyright", {12, 76, 284, 20}, Q("ファイルと文章を相手ごとに暗号化します。"));
+    Comments = Place<QLabel>(panel, "Comments", {12, 100, 284, 36},
+        Q("公開パスワードで暗号化し、非公開パスワードで復号化します。"));
     Comments->setWordWrap(true);
 
-    OKButton = new QPushButton(Q("OK"), this);
-    OKButton->setObjectName("OKButton");
-    OKButton->setGeometry(120, 162, 80, 28);
+    OKButton = Place<QPushButton>(this, "OKButton", {120, 162, 80, 28}, Q("OK"));
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }

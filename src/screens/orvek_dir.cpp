@@ -1,6 +1,5 @@
 #include "screens/orvek_dir.h"
 
-#include <QShowEvent>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -8,9 +7,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStorageInfo>
 #include <QStyle>
-
 #include <algorithm>
 
 #include "screens/widget_support.h"
@@ -43,22 +42,12 @@ Torvekdir::Torvekdir(Forms& forms, QWidget* parent)
     setWindowTitle(Q("ﾃﾞｨﾚｸﾄﾘｨ参照"));
     setFixedSize(307, 226);
 
-    DriveComboBox1 = new QComboBox(this);
-    DriveComboBox1->setObjectName("DriveComboBox1");
-    DriveComboBox1->setGeometry(8, 8, 291, 24);
-    DirectoryListBox1 = new QListWidget(this);
-    DirectoryListBox1->setObjectName("DirectoryListBox1");
-    DirectoryListBox1->setGeometry(8, 38, 291, 128);
-    Label1 = new QLabel(this);
-    Label1->setObjectName("Label1");
-    Label1->setGeometry(8, 170, 291, 18);
-    OKBtn = new QPushButton(Q("OK"), this);
-    OKBtn->setObjectName("OKBtn");
-    OKBtn->setGeometry(129, 192, 80, 28);
+    DriveComboBox1 = Place<QComboBox>(this, "DriveComboBox1", {8, 8, 291, 24});
+    DirectoryListBox1 = Place<QListWidget>(this, "DirectoryListBox1", {8, 38, 291, 128});
+    Label1 = Place<QLabel>(this, "Label1", {8, 170, 291, 18});
+    OKBtn = Place<QPushButton>(this, "OKBtn", {129, 192, 80, 28}, Q("OK"));
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(Q("キャンセル"), this);
-    CancelBtn->setObjectName("CancelBtn");
-    CancelBtn->setGeometry(219, 192, 80, 28);
+    CancelBtn = Place<QPushButton>(this, "CancelBtn", {219, 192, 80, 28}, Q("キャンセル"));
     CancelBtn->setAutoDefault(false);
 
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);

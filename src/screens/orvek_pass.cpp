@@ -1,9 +1,9 @@
 #include "screens/orvek_pass.h"
 
-#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "screens/forms.h"
 #include "screens/ui_seam.h"
@@ -21,37 +21,22 @@ TOrvekPass::TOrvekPass(Forms& forms, QWidget* parent)
     setWindowTitle(Q("公開パスワードの算出"));
     setFixedSize(432, 292);
 
-    Label1 = new QLabel(Q("（非公開ﾊﾟｽﾜｰﾄﾞを入力し、「算出」ボタンをクリックすると算出されます。）"), this);
-    Label1->setObjectName("Label1");
-    Label1->setGeometry(12, 10, 408, 18);
+    Label1 = Place<QLabel>(this, "Label1", {12, 10, 408, 18},
+        Q("（非公開ﾊﾟｽﾜｰﾄﾞを入力し、「算出」ボタンをクリックすると算出されます。）"));
 
-    Label2 = new QLabel(Q("新しい非公開パスワード"), this);
-    Label2->setObjectName("Label2");
-    Label2->setGeometry(12, 40, 150, 22);
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName("Edit2");
-    Edit2->setGeometry(166, 40, 100, 24);
+    Label2 = Place<QLabel>(this, "Label2", {12, 40, 150, 22}, Q("新しい非公開パスワード"));
+    Edit2 = Place<QLineEdit>(this, "Edit2", {166, 40, 100, 24});
     LimitField(Edit2, 8, FieldKind::Ascii);
 
-    Button1 = new QPushButton(Q("算  出"), this);
-    Button1->setObjectName("Button1");
-    Button1->setGeometry(282, 39, 80, 26);
+    Button1 = Place<QPushButton>(this, "Button1", {282, 39, 80, 26}, Q("算  出"));
     Button1->setAutoDefault(false);
 
-    Label3 = new QLabel(Q("あなたの公開パスワード"), this);
-    Label3->setObjectName("Label3");
-    Label3->setGeometry(12, 74, 150, 22);
-    Edit3 = new QLineEdit(this);
-    Edit3->setObjectName("Edit3");
-    Edit3->setGeometry(166, 74, 100, 24);
+    Label3 = Place<QLabel>(this, "Label3", {12, 74, 150, 22}, Q("あなたの公開パスワード"));
+    Edit3 = Place<QLineEdit>(this, "Edit3", {166, 74, 100, 24});
     LimitField(Edit3, 8, FieldKind::Ascii);
 
-    Label5 = new QLabel(Q("現在の公開パスワード"), this);
-    Label5->setObjectName("Label5");
-    Label5->setGeometry(12, 108, 150, 22);
-    Edit4 = new QLineEdit(this);
-    Edit4->setObjectName("Edit4");
-    Edit4->setGeometry(166, 108, 100, 24);
+    Label5 = Place<QLabel>(this, "Label5", {12, 108, 150, 22}, Q("現在の公開パスワード"));
+    Edit4 = Place<QLineEdit>(this, "Edit4", {166, 108, 100, 24});
     Edit4->setEnabled(false);
     LimitField(Edit4, 8, FieldKind::Ascii);
 
@@ -72,16 +57,10 @@ TOrvekPass::TOrvekPass(Forms& forms, QWidget* parent)
     warning.setColor(QPalette::WindowText, QColor(255, 0, 0));  // red
     Label4->setPalette(warning);
 
-    OKBtn = new QPushButton(Q("OK"), this);
-    OKBtn->setObjectName("OKBtn");
-    OKBtn->setGeometry(160, 252, 80, 28);
-    CancelBtn = new QPushButton(Q("キャンセル"), this);
-    CancelBtn->setObjectName("CancelBtn");
-    CancelBtn->setGeometry(250, 252, 80, 28);
+    OKBtn = Place<QPushButton>(this, "OKBtn", {160, 252, 80, 28}, Q("OK"));
+    CancelBtn = Place<QPushButton>(this, "CancelBtn", {250, 252, 80, 28}, Q("キャンセル"));
     CancelBtn->setAutoDefault(false);
-    BitBtn1 = new QPushButton(Q("ヘルプ(&H)"), this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn1->setGeometry(340, 252, 80, 28);
+    BitBtn1 = Place<QPushButton>(this, "BitBtn1", {340, 252, 80, 28}, Q("ヘルプ(&H)"));
     BitBtn1->setAutoDefault(false);
     OKBtn->setDefault(true);
 

@@ -1,9 +1,9 @@
 #include "screens/orvek_setd.h"
 
-#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "screens/forms.h"
 #include "screens/orvek_dir.h"
@@ -24,32 +24,20 @@ Torveksetd::Torveksetd(Forms& forms, QWidget* parent)
 
     auto row = [this](int y, const char* label, const char* name, QLabel*& l, QLineEdit*& e,
                       QPushButton*& b, const char* labelName, const char* buttonName) {
-        l = new QLabel(Q(label), this);
-        l->setObjectName(labelName);
-        l->setGeometry(10, y, 100, 24);
-        e = new QLineEdit(this);
-        e->setObjectName(name);
-        e->setGeometry(112, y, 210, 24);
-        b = new QPushButton(Q("参照"), this);
-        b->setObjectName(buttonName);
-        b->setGeometry(328, y - 1, 60, 26);
+        l = Place<QLabel>(this, labelName, {10, y, 100, 24}, Q(label));
+        e = Place<QLineEdit>(this, name, {112, y, 210, 24});
+        b = Place<QPushButton>(this, buttonName, {328, y - 1, 60, 26}, Q("参照"));
         b->setAutoDefault(false);
     };
     row(14, "暗号化出力場所", "edit1", Label1, edit1, Button1, "Label1", "Button1");
     row(50, "復号化出力場所", "Edit2", Label2, Edit2, Button2, "Label2", "Button2");
     row(86, "メール出力場所", "Edit3", Label3, Edit3, Button3, "Label3", "Button3");
 
-    OKBtn = new QPushButton(Q("OK"), this);
-    OKBtn->setObjectName("OKBtn");
-    OKBtn->setGeometry(128, 132, 80, 28);
+    OKBtn = Place<QPushButton>(this, "OKBtn", {128, 132, 80, 28}, Q("OK"));
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(Q("キャンセル"), this);
-    CancelBtn->setObjectName("CancelBtn");
-    CancelBtn->setGeometry(218, 132, 80, 28);
+    CancelBtn = Place<QPushButton>(this, "CancelBtn", {218, 132, 80, 28}, Q("キャンセル"));
     CancelBtn->setAutoDefault(false);
-    HelpBtn = new QPushButton(Q("ヘルプ(&H)"), this);
-    HelpBtn->setObjectName("HelpBtn");
-    HelpBtn->setGeometry(308, 132, 80, 28);
+    HelpBtn = Place<QPushButton>(this, "HelpBtn", {308, 132, 80, 28}, Q("ヘルプ(&H)"));
     HelpBtn->setAutoDefault(false);
 
     connect(Button1, &QPushButton::clicked, this, &Torveksetd::Button1Click);

@@ -1,11 +1,11 @@
 #include "screens/orvek_sign.h"
 
-#include <QShowEvent>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "screens/forms.h"
 #include "screens/ui_seam.h"
@@ -23,42 +23,24 @@ Torveksign::Torveksign(Forms& forms, QWidget* parent)
     setWindowTitle(Q("文書への署名"));
     setFixedSize(372, 164);
 
-    Label1 = new QLabel(Q("あなたの非公開パスワード"), this);
-    Label1->setObjectName("Label1");
-    Label1->setGeometry(12, 14, 160, 22);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
-    Edit1->setGeometry(176, 14, 100, 24);
+    Label1 = Place<QLabel>(this, "Label1", {12, 14, 160, 22}, Q("あなたの非公開パスワード"));
+    Edit1 = Place<QLineEdit>(this, "Edit1", {176, 14, 100, 24});
     Edit1->setEchoMode(QLineEdit::Password);
     LimitField(Edit1, 8, FieldKind::Ascii);
 
-    Label2 = new QLabel(Q("あなたの公開パスワード"), this);
-    Label2->setObjectName("Label2");
-    Label2->setGeometry(12, 48, 160, 22);
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName("Edit2");
-    Edit2->setGeometry(176, 48, 100, 24);
+    Label2 = Place<QLabel>(this, "Label2", {12, 48, 160, 22}, Q("あなたの公開パスワード"));
+    Edit2 = Place<QLineEdit>(this, "Edit2", {176, 48, 100, 24});
     LimitField(Edit2, 8, FieldKind::Ascii);
 
-    CheckBox1 = new QCheckBox(Q("１文書毎に入力する"), this);
-    CheckBox1->setObjectName("CheckBox1");
-    CheckBox1->setGeometry(12, 84, 170, 22);
+    CheckBox1 = Place<QCheckBox>(this, "CheckBox1", {12, 84, 170, 22}, Q("１文書毎に入力する"));
     CheckBox1->setChecked(true);
-    CheckBox2 = new QCheckBox(Q("公開ﾊﾟｽﾜｰﾄﾞを保存"), this);
-    CheckBox2->setObjectName("CheckBox2");
-    CheckBox2->setGeometry(188, 84, 170, 22);
+    CheckBox2 = Place<QCheckBox>(this, "CheckBox2", {188, 84, 170, 22}, Q("公開ﾊﾟｽﾜｰﾄﾞを保存"));
 
-    BitBtn1 = new QPushButton(Q("署名"), this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn1->setGeometry(100, 124, 80, 28);
+    BitBtn1 = Place<QPushButton>(this, "BitBtn1", {100, 124, 80, 28}, Q("署名"));
     BitBtn1->setDefault(true);
-    CancelBtn = new QPushButton(Q("キャンセル"), this);
-    CancelBtn->setObjectName("CancelBtn");
-    CancelBtn->setGeometry(190, 124, 80, 28);
+    CancelBtn = Place<QPushButton>(this, "CancelBtn", {190, 124, 80, 28}, Q("キャンセル"));
     CancelBtn->setAutoDefault(false);
-    HelpBtn = new QPushButton(Q("ヘルプ(&H)"), this);
-    HelpBtn->setObjectName("HelpBtn");
-    HelpBtn->setGeometry(280, 124, 80, 28);
+    HelpBtn = Place<QPushButton>(this, "HelpBtn", {280, 124, 80, 28}, Q("ヘルプ(&H)"));
     HelpBtn->setAutoDefault(false);
 
     connect(Edit2, &QLineEdit::textChanged, this, &Torveksign::Edit2Change);

@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
+#include <cerrno>
 
 #include "screens/about_box.h"
 #include "screens/add_book.h"
@@ -154,18 +153,15 @@ TOrvekan::TOrvekan(Forms& forms, const std::vector<std::string>& args) : forms_(
     int i = 0;
     for (const ButtonLayout& s : buttons) {
         // The drop shadow: a rectangle in the button-shadow colour, 8 pixels right and down.
-        QFrame* shadow = new QFrame(client);
-        shadow->setObjectName(QString("Shape%1").arg(i + 1));
-        shadow->setGeometry(s.x + 8, s.y + 8, s.w, s.h);
+        QFrame* shadow = Place<QFrame>(client, QString("Shape%1").arg(i + 1), {s.x + 8, s.y + 8, s.w, s.h});
         shadow->setAutoFillBackground(true);
         QPalette pal = shadow->palette();
         pal.setColor(QPalette::Window, pal.color(QPalette::Dark));
         shadow->setPalette(pal);
         Shapes[i++] = shadow;
 
-        auto* button = new QPushButton(GlyphIcon(s.glyph), Q(s.caption), client);
-        button->setObjectName(s.name);
-        button->setGeometry(s.x, s.y, s.w, s.h);
+        auto* button = Place<QPushButton>(client, s.name, {s.x, s.y, s.w, s.h},
+            GlyphIcon(s.glyph), Q(s.caption));
         button->setIconSize(s.h > 60 ? QSize(32, 32) : QSize(24, 24));
         QFont f = button->font();
         f.setPointSize(f.pointSize() + (s.h > 60 ? 2 : 1));

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
+#include <QRect>
 #include <QString>
 #include <QValidator>
 
@@ -50,6 +52,16 @@ private:
 
 // Gives the field its byte limit and kind.
 void LimitField(QLineEdit* edit, size_t maxBytes, FieldKind kind);
+
+// Makes a child control with its component name as object name, at its place in the window.
+// `args` are the control's own constructor arguments; the parent comes last, as Qt takes it.
+template <class W, class... Args>
+W* Place(QWidget* parent, const QString& name, const QRect& geometry, Args&&... args) {
+    auto* widget = new W(std::forward<Args>(args)..., parent);
+    widget->setObjectName(name);
+    widget->setGeometry(geometry);
+    return widget;
+}
 
 // Moves a top-level window to the centre of its screen.
 void CentreOnScreen(QWidget* window);
