@@ -85,18 +85,18 @@ int DecryptCommand(const Args& args) {
     };
     for (const std::string& input : parsed.operands) {
         ContainerSummary& summary = State().decryption.containerSummary;
-        const int probe = ProbeContainer(input, summary);
-        if (probe == kProbeCannotOpen) {
+        const ProbeStatus probe = ProbeContainer(input, summary);
+        if (probe == ProbeStatus::kCannotOpen) {
             PrintError("ファイルがオープンできません。\r\n'" + input + "'");
             worse(kExitFailure);
             continue;
         }
-        if (probe == kProbeNotContainer) {
+        if (probe == ProbeStatus::kNotContainer) {
             PrintError("ファイルの種類が違います。\r\n'" + input + "'");
             worse(kExitFailure);
             continue;
         }
-        if (probe == kProbeBadVersion) {
+        if (probe == ProbeStatus::kBadVersion) {
             PrintError("暗号化ファイルのバージョンが違います。\r\n'" + input + "'");
             worse(kExitFailure);
             continue;
@@ -125,20 +125,21 @@ int DecryptCommand(const Args& args) {
         int& failures = State().decryption.passwordFailures;
         const DecryptionRun run = RunDecryption(session.context(), summary, failures, input, output,
                                                 privatePassword, prompt);
-        if (run.status == kRunWrongPassword) {
+        if (run.status == RunStatus::kWrongPassword) {
             worse(kExitWrongPassword);
             continue;
         }
-        if (run.status == kDecryptOk || run.status == kDecryptTampered) {
+        if (run.Decrypted()) {
             std::printf("%s\n", output.c_str());
-            if (run.status == kDecryptTampered) worse(kExitTampered);
-            if (run.status == kDecryptOk && parsed.Has("delete-input") && ShredFile(0, input) != 0) {
+            if (run.decryptStatus == DecryptStatus::kTampered) worse(kExitTampered);
+            if (run.decryptStatus == DecryptStatus::kOk && parsed.Has("delete-input") &&
+                ShredFile(0, input) != 0) {
                 PrintError("ファイルを裁断できません｡\r\n'" + input + "'");
                 worse(kExitFailure);
             }
             continue;
         }
-        if (run.status == kDecryptNotContainer) {
+        if (run.status == RunStatus::kRan && run.decryptStatus == DecryptStatus::kNotContainer) {
             PrintError("暗号化ファイルではありません｡\r\n'" + input + "'");
         }
         worse(kExitFailure);

@@ -149,18 +149,18 @@ int EncryptCommand(const Args& args) {
             exitStatus = kExitFailure;
             continue;
         }
-        const int status = EncryptFile(session.context(), input, binaryPath, textPath, title, from, toName,
+        const EncryptStatus status = EncryptFile(session.context(), input, binaryPath, textPath, title, from, toName,
                                        recipient, signer, parsed.Has("compress"), parsed.Has("delete-input"));
-        if (status == kEncryptOk) {
+        if (status == EncryptStatus::kOk) {
             for (const std::string& out : {binaryPath, textPath}) {
                 if (!out.empty()) std::printf("%s\n", out.c_str());
             }
             continue;
         }
         exitStatus = kExitFailure;
-        if (status == kEncryptCompressFailed) {
+        if (status == EncryptStatus::kCompressFailed) {
             PrintError("ファイルの圧縮を失敗しました。\r\n'" + input + "'");
-        } else if (status == kEncryptHeaderInvalid) {
+        } else if (status == EncryptStatus::kHeaderInvalid) {
             PrintError("ファイル名か文書情報に、保存できない文字が含まれています。\r\n'" + input + "'");
         } else {
             PrintError("ファイルのオープンエラーにより暗号化できません。\r\n'" + input + "'");

@@ -84,10 +84,12 @@ int DemoCommand(const Args&) {
     const std::string privatePassword = "demo1234";
     const std::string publicPassword = DerivePassword(0, privatePassword);
     std::printf("非公開パスワード %s -> 公開パスワード %s\n", privatePassword.c_str(), publicPassword.c_str());
-    int status = EncryptFile(session.context(), plain, dir + "メモ.CRY", dir + "メモ.TXT", "デモ文書", "発信者",
-                             "宛先", publicPassword, "", true, false);
-    std::printf("暗号化: %s (状態 %d)\n", status == 0 ? "成功" : "失敗", status);
-    if (status != 0) return kExitFailure;
+    const EncryptStatus status =
+        EncryptFile(session.context(), plain, dir + "メモ.CRY", dir + "メモ.TXT", "デモ文書",
+                    "発信者", "宛先", publicPassword, "", true, false);
+    std::printf("暗号化: %s (状態 %d)\n", status == EncryptStatus::kOk ? "成功" : "失敗",
+                static_cast<int>(status));
+    if (status != EncryptStatus::kOk) return kExitFailure;
     ContainerSummary summary;
     ProbeContainer(dir + "メモ.TXT", summary);
     std::printf("ヘッダー (パスワードなし): タイトル「%s」 元ファイル名「%s」 %s %s\n", summary.header.title.c_str(),
@@ -97,9 +99,10 @@ int DemoCommand(const Args&) {
     int failures = 0;
     const DecryptionRun run = RunDecryption(session.context(), summary, failures, dir + "メモ.TXT",
                                             dir + "復号化.txt", privatePassword, yes);
-    std::printf("復号化: %s (状態 %d) -> %s\n", run.status == 0 ? "成功" : "失敗", run.status,
-                (dir + "復号化.txt").c_str());
-    return run.status == 0 ? kExitOk : kExitFailure;
+    const bool decrypted = run.status == RunStatus::kRan && run.decryptStatus == DecryptStatus::kOk;
+    std::printf("復号化: %s (状態 %d) -> %s\n", decrypted ? "成功" : "失敗",
+                static_cast<int>(run.decryptStatus), (dir + "復号化.txt").c_str());
+    return decrypted ? kExitOk : kExitFailure;
 }
 
 }  // namespace orvekan::cli

@@ -31,29 +31,29 @@ bool AcceptedVersion(const std::string& tag) {
 // Deciphers the first-layer container `source` into `target`, checking both trailer sums.
 // Returns 0, 2 (a sum differs), 4 (no complete container), -1 or -2. The target is created only
 // once the container has been found whole, so a broken file never truncates an existing one.
-int DecipherFirstLayer(const std::string& source, const std::string& target, const BaseKey& key,
+DecryptStatus DecipherFirstLayer(const std::string& source, const std::string& target, const BaseKey& key,
                        int32_t fileDateTime, bool restoreDate) {
     InFile in;
-    if (!in.Open(source)) return kDecryptCannotOpen;
+    if (!in.Open(source)) return DecryptStatus::kCannotOpen;
     const int64_t length = in.Size();
     // Magic, header block and trailer must all be there; a shorter file is cut.
-    if (length < static_cast<int64_t>(kContainerOverhead)) return kDecryptBadContainer;
+    if (length < static_cast<int64_t>(kContainerOverhead)) return DecryptStatus::kBadContainer;
     const int64_t trailerStart = length - static_cast<int64_t>(kTrailerSize);
 
     uint8_t trailer[kTrailerSize];
     if (!in.Seek(trailerStart) || in.Read(trailer, kTrailerSize) != kTrailerSize) {
-        return kDecryptCannotOpen;
+        return DecryptStatus::kCannotOpen;
     }
     const int32_t headerChecksum = LoadLeS32(trailer + 13);
     const int32_t totalChecksum = LoadLeS32(trailer + 17);
 
     uint8_t work[kWorkBufferSize] = {};
-    if (!in.Seek(0) || in.Read(work, 4) != 4) return kDecryptCannotOpen;
-    if (std::memcmp(work, kContainerMagic.data(), 4) != 0) return kDecryptBadContainer;
-    if (in.Read(work, kHeaderBlockSize) != kHeaderBlockSize) return kDecryptBadContainer;
+    if (!in.Seek(0) || in.Read(work, 4) != 4) return DecryptStatus::kCannotOpen;
+    if (std::memcmp(work, kContainerMagic.data(), 4) != 0) return DecryptStatus::kBadContainer;
+    if (in.Read(work, kHeaderBlockSize) != kHeaderBlockSize) return DecryptStatus::kBadContainer;
 
     OutFile out;
-    if (!out.Create(target)) return kDecryptCannotCreate;
+    if (!out.Create(target)) return DecryptStatus::kCannotCreate;
     const size_t chunkLength = KeySpread(key) + kDataChunkBase;
     int32_t total = CombineChecksum(0, DecipherBuffer(kHeaderBlockSize, work, ChunkKey(key, 0)));
     const int32_t headerSum = total;
@@ -69,10 +69,10 @@ int DecipherFirstLayer(const std::string& source, const std::string& target, con
     in.Close();
     if (!out.Close() || readFailed) {
         out.Discard(target);
-        return readFailed ? kDecryptCannotOpen : kDecryptCannotCreate;
+        return readFailed ? DecryptStatus::kCannotOpen : DecryptStatus::kCannotCreate;
     }
     if (restoreDate) SetFileDosDateTime(target, static_cast<uint32_t>(fileDateTime));
-    return headerSum == headerChecksum && total == totalChecksum ? kDecryptOk : kDecryptTampered;
+    return headerSum == headerChecksum && total == totalChecksum ? DecryptStatus::kOk : DecryptStatus::kTampered;
 }
 
 // Moves the one extracted file to the output path the user approved. Across file systems the
@@ -153,53 +153,54 @@ bool ExtractSingleEntry(const std::string& programDir, const std::string& archiv
 
 }  // namespace
 
-int ProbeContainer(const std::string& path, ContainerSummary& summary) {
+ProbeStatus ProbeContainer(const std::string& path, ContainerSummary& summary) {
     summary = ContainerSummary{};
     summary.header.sourceName = std::string(PathName(path));
     const int result = ReadContainerHeader(path, summary.header, &summary.key);
-    if (result == -1) return kProbeCannotOpen;
+    if (result == -1) return ProbeStatus::kCannotOpen;
     if (result != kContainerBinary && result != kContainerText) {
         summary.header.sourceName = std::string(PathName(path));
-        return kProbeNotContainer;
+        return ProbeStatus::kNotContainer;
     }
     summary.kind = result == kContainerBinary ? kKindBinary : kKindArmoured;
-    return AcceptedVersion(summary.header.versionTag) ? kProbeOk : kProbeBadVersion;
+    return AcceptedVersion(summary.header.versionTag) ? ProbeStatus::kOk : ProbeStatus::kBadVersion;
 }
 
-int DecryptContainer(const PipelineContext& context, int kind, bool compressed,
-                     bool /*renameOnExtract*/, const std::string& inputPath,
-                     const std::string& outputPath, const std::string& publicPassword,
-                     const BaseKey& key, const int32_t& fileDateTime) {
+DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool compressed,
+                               bool /*renameOnExtract*/, const std::string& inputPath,
+                               const std::string& outputPath, const std::string& publicPassword,
+                               const BaseKey& key, const int32_t& fileDateTime) {
     std::string source = inputPath;
     const std::string decoded = context.programDir + "temp1.cry";
     if (kind == kKindArmoured) {
-        if (!PrepareWorkFile(decoded)) return kDecryptCannotCreate;
+        if (!PrepareWorkFile(decoded)) return DecryptStatus::kCannotCreate;
         const int status = ReadArmour(inputPath, decoded, kArmourFileMode);
         if (status != 0) {
             if (FileExists(decoded)) ShredFile(0, decoded);
-            return status;
+            return static_cast<DecryptStatus>(status);
         }
         source = decoded;
     }
     const std::string unwrapped = context.programDir + "temp2.cry";
-    int status = PrepareWorkFile(unwrapped) ? UnwrapContainer(source, unwrapped, publicPassword)
-                                            : kDecryptCannotCreate;
+    const int unwrapStatus =
+        PrepareWorkFile(unwrapped) ? UnwrapContainer(source, unwrapped, publicPassword)
+                                   : static_cast<int>(DecryptStatus::kCannotCreate);
     if (kind == kKindArmoured) ShredFile(0, decoded);
-    if (status != 0) {
+    if (unwrapStatus != 0) {
         if (FileExists(unwrapped)) ShredFile(0, unwrapped);
-        return status;
+        return static_cast<DecryptStatus>(unwrapStatus);
     }
 
     const std::string archive = context.programDir + "temp.lzh";
     const std::string target = compressed ? archive : outputPath;
     if (compressed && !PrepareWorkFile(archive)) {
         ShredFile(0, unwrapped);
-        return kDecryptCannotCreate;
+        return DecryptStatus::kCannotCreate;
     }
-    status = DecipherFirstLayer(unwrapped, target, key, fileDateTime, !compressed);
+    DecryptStatus status = DecipherFirstLayer(unwrapped, target, key, fileDateTime, !compressed);
     ShredFile(0, unwrapped);
     if (!compressed) return status;
-    if (status != kDecryptOk && status != kDecryptTampered) {
+    if (status != DecryptStatus::kOk && status != DecryptStatus::kTampered) {
         if (FileExists(archive)) ShredFile(0, archive);
         return status;
     }
@@ -207,7 +208,7 @@ int DecryptContainer(const PipelineContext& context, int kind, bool compressed,
     // the approved output path, whatever name it carries.
     // The archive entry carries the plain file's own date, which extraction restores; the
     // header's date is that of the archive.
-    if (!ExtractSingleEntry(context.programDir, archive, outputPath)) status = kDecryptExtractFailed;
+    if (!ExtractSingleEntry(context.programDir, archive, outputPath)) status = DecryptStatus::kExtractFailed;
     ShredFile(0, archive);
     return status;
 }
@@ -222,12 +223,12 @@ DecryptionRun RunDecryption(const PipelineContext& context, const ContainerSumma
     };
     if (inputPath.empty()) {
         error("入力ファイルの指定がありません！", PromptIcon::Question);
-        run.status = kRunMissingPath;
+        run.status = RunStatus::kMissingPath;
         return run;
     }
     if (outputPath.empty()) {
         error("出力ファイルの指定がありません！", PromptIcon::Question);
-        run.status = kRunMissingPath;
+        run.status = RunStatus::kMissingPath;
         return run;
     }
     if (DerivePassword(0, privatePassword) != summary.header.toPublicPassword ||
@@ -238,26 +239,27 @@ DecryptionRun RunDecryption(const PipelineContext& context, const ContainerSumma
             run.clearScreen = true;
             passwordFailures = 0;
         }
-        run.status = kRunWrongPassword;
+        run.status = RunStatus::kWrongPassword;
         return run;
     }
     passwordFailures = 0;
-    run.status = DecryptContainer(context, summary.kind, summary.header.compressed, summary.renameOnExtract != 0,
+    run.status = RunStatus::kRan;
+    run.decryptStatus = DecryptContainer(context, summary.kind, summary.header.compressed, summary.renameOnExtract != 0,
                                   inputPath, outputPath, summary.header.toPublicPassword,
                                   summary.key, summary.header.fileDateTime);
-    switch (run.status) {
-        case kDecryptTampered:
+    switch (run.decryptStatus) {
+        case DecryptStatus::kTampered:
             error("暗号化ファイルが改ざんされている可能性があります。\r\n'" + inputPath + "'",
                   PromptIcon::Exclamation, "注意");
             break;
-        case kDecryptExtractFailed:
+        case DecryptStatus::kExtractFailed:
             error("圧縮ファイルの解凍に失敗しました。\r\n'" + inputPath + "'", PromptIcon::Question);
             break;
-        case kDecryptBadContainer:
+        case DecryptStatus::kBadContainer:
             error("暗号化ファイルではありません｡\r\n'" + inputPath + "'", PromptIcon::Question);
             break;
         default:
-            if (run.status < 0) {
+            if (static_cast<int>(run.decryptStatus) < 0) {
                 error("ファイルのオープンエラーにより復号化できません。", PromptIcon::Exclamation);
             }
             break;

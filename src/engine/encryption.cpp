@@ -18,11 +18,12 @@
 
 namespace orvekan {
 
-int EncryptFile(const PipelineContext& context, const std::string& inputPath,
-                const std::string& binaryPath, const std::string& textPath,
-                const std::string& title, const std::string& fromName, const std::string& toName,
-                const std::string& toPublicPassword, const std::string& signerPublicPassword,
-                bool compress, bool deleteInput) {
+EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inputPath,
+                          const std::string& binaryPath, const std::string& textPath,
+                          const std::string& title, const std::string& fromName,
+                          const std::string& toName, const std::string& toPublicPassword,
+                          const std::string& signerPublicPassword, bool compress,
+                          bool deleteInput) {
     const time_t now = time(nullptr);
     ContainerHeader header;
     header.versionTag = std::string(kVersionTag);
@@ -37,17 +38,17 @@ int EncryptFile(const PipelineContext& context, const std::string& inputPath,
     header.compressed = compress;
     WorkBuffer work{};
     const int fileDateTimeOffset = BuildHeaderBlock(header, work);
-    if (fileDateTimeOffset < 0) return kEncryptHeaderInvalid;
+    if (fileDateTimeOffset < 0) return EncryptStatus::kHeaderInvalid;
 
     std::string payload = inputPath;
     const std::string archive = context.programDir + "temp.lzh";
     if (compress) {
         // A stale archive of an earlier failed run must not end up in this container.
         if (FileExists(archive)) ShredFile(0, archive);
-        if (!PrepareWorkFile(archive)) return kEncryptCannotCreate;
+        if (!PrepareWorkFile(archive)) return EncryptStatus::kCannotCreate;
         if (RunArchiverCommand("a \"" + archive + "\" \"" + inputPath + "\"") != 0) {
             ShredFile(0, archive);
-            return kEncryptCompressFailed;
+            return EncryptStatus::kCompressFailed;
         }
         if (PathName(inputPath) != header.sourceName) {
             RunArchiverCommand("n \"" + archive + "\" *.* -gr" + header.sourceName);
@@ -58,34 +59,34 @@ int EncryptFile(const PipelineContext& context, const std::string& inputPath,
     const std::string first = context.programDir + "temp1.cry";
     if (!PrepareWorkFile(first)) {
         if (compress) ShredFile(0, archive);
-        return kEncryptCannotCreate;
+        return EncryptStatus::kCannotCreate;
     }
     int status = WriteContainer(payload, first, work, static_cast<size_t>(fileDateTimeOffset));
     if (compress) ShredFile(0, archive);
     if (status != 0) {
         ShredFile(0, first);
-        return status;
+        return static_cast<EncryptStatus>(status);
     }
 
     const std::string container = binaryPath.empty() ? context.programDir + "temp2.cry" : binaryPath;
     if (binaryPath.empty() && !PrepareWorkFile(container)) {
         ShredFile(0, first);
-        return kEncryptCannotCreate;
+        return EncryptStatus::kCannotCreate;
     }
     status = WrapContainer(first, container, toPublicPassword);
     ShredFile(0, first);
     if (status != 0) {
         if (binaryPath.empty()) ShredFile(0, container);
-        return status;
+        return static_cast<EncryptStatus>(status);
     }
 
     if (!textPath.empty()) {
         status = WriteArmour(container, textPath, ArmourHeading(title, toName, fromName));
-        if (status == -3) status = kEncryptHeaderInvalid;
+        if (status == -3) status = static_cast<int>(EncryptStatus::kHeaderInvalid);
         if (binaryPath.empty()) ShredFile(0, container);
     }
     if (deleteInput && status == 0) ShredFile(0, inputPath);
-    return status;
+    return static_cast<EncryptStatus>(status);
 }
 
 }  // namespace orvekan

@@ -3,68 +3,89 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/user_prompt.h"
 #include "engine/cipher.h"
 #include "engine/container.h"
-#include "store/container_summary.h"
+#include "engine/container_summary.h"
 
 namespace orvekan {
 
-// Where the pipelines keep their work files ("temp.lzh", "temp1.cry", "temp2.cry").
+// Reports how far a long run has come: bytes done of bytes total for the file at hand. Called
+// from the thread that runs the pipeline, at most once per buffer; empty when nobody listens.
+using ProgressCallback = std::function<void(uint64_t bytesDone, uint64_t bytesTotal)>;
+
+// Where the pipelines keep their work files, and who listens to their progress.
 struct PipelineContext {
     std::string programDir;  // with a trailing "/"
+    ProgressCallback progress;
 };
 
-// Statuses of EncryptFile.
-constexpr int kEncryptOk = 0;
-constexpr int kEncryptCannotOpen = -1;
-constexpr int kEncryptCannotCreate = -2;
-constexpr int kEncryptNotContainer = 1;
-constexpr int kEncryptHeaderInvalid = -3;  // a header field cannot be stored (CP932, size)
-constexpr int kEncryptCompressFailed = -9;
+// Results of EncryptFile. The values are the format's status numbers.
+enum class EncryptStatus : int {
+    kOk = 0,
+    kCannotOpen = -1,    // the input (or an intermediate file) cannot be read
+    kCannotCreate = -2,  // an output or work file cannot be written
+    kNotContainer = 1,   // the first layer is not a container (cannot happen after writing it)
+    kHeaderInvalid = -3,  // a header field cannot be stored (CP932, size)
+    kCompressFailed = -9,
+};
 
 // Encrypts `inputPath` for the recipient with `toPublicPassword` into the binary container
 // `binaryPath` and/or the armour `textPath` (empty: not wanted). Texts are UTF-8.
-int EncryptFile(const PipelineContext& context, const std::string& inputPath,
-                const std::string& binaryPath, const std::string& textPath,
-                const std::string& title, const std::string& fromName, const std::string& toName,
-                const std::string& toPublicPassword, const std::string& signerPublicPassword,
-                bool compress, bool deleteInput);
+EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inputPath,
+                          const std::string& binaryPath, const std::string& textPath,
+                          const std::string& title, const std::string& fromName,
+                          const std::string& toName, const std::string& toPublicPassword,
+                          const std::string& signerPublicPassword, bool compress,
+                          bool deleteInput);
 
-// Statuses of ProbeContainer.
-constexpr int kProbeOk = 0;
-constexpr int kProbeCannotOpen = -1;
-constexpr int kProbeNotContainer = 1;
-constexpr int kProbeBadVersion = 2;
+// Results of ProbeContainer.
+enum class ProbeStatus : int {
+    kOk = 0,
+    kCannotOpen = -1,
+    kNotContainer = 1,
+    kBadVersion = 2,
+};
 
-// Reads the header of a candidate file without a password into `summary`. The signer's name,
-// when there is a signer, comes from the address book (`FindCorrespondent` of the stores).
-int ProbeContainer(const std::string& path, ContainerSummary& summary);
+// Reads the header of a candidate file without a password into `summary`.
+ProbeStatus ProbeContainer(const std::string& path, ContainerSummary& summary);
 
-// Statuses of DecryptContainer.
-constexpr int kDecryptOk = 0;
-constexpr int kDecryptCannotOpen = -1;
-constexpr int kDecryptCannotCreate = -2;
-constexpr int kDecryptNotContainer = 1;
-constexpr int kDecryptTampered = 2;
-constexpr int kDecryptExtractFailed = 3;
-constexpr int kDecryptBadContainer = 4;
+// Results of DecryptContainer. The values are the format's status numbers.
+enum class DecryptStatus : int {
+    kOk = 0,
+    kCannotOpen = -1,
+    kCannotCreate = -2,
+    kNotContainer = 1,  // the container is shorter than its frame or lacks the magic
+    kTampered = 2,      // a checksum differs; the output is written and kept
+    kExtractFailed = 3,
+    kBadContainer = 4,  // no complete header block behind the recipient layer
+};
 
-int DecryptContainer(const PipelineContext& context, int kind, bool compressed,
-                     bool renameOnExtract, const std::string& inputPath,
-                     const std::string& outputPath, const std::string& publicPassword,
-                     const BaseKey& key, const int32_t& fileDateTime);
+DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool compressed,
+                               bool renameOnExtract, const std::string& inputPath,
+                               const std::string& outputPath, const std::string& publicPassword,
+                               const BaseKey& key, const int32_t& fileDateTime);
 
 // The password check and the run of the decryption screen. `passwordFailures` counts wrong
 // private passwords; at the fifth, `clearScreen` is set and the count starts again.
-constexpr int kRunMissingPath = -1;
-constexpr int kRunWrongPassword = 1;
+enum class RunStatus {
+    kMissingPath,    // input or output path empty (after its message)
+    kWrongPassword,  // after its message
+    kRan,            // the pipeline ran: `decryptStatus` tells how it ended
+};
 struct DecryptionRun {
-    int status = 0;            // kRunMissingPath, kRunWrongPassword or a DecryptContainer status
+    RunStatus status = RunStatus::kRan;
+    DecryptStatus decryptStatus = DecryptStatus::kOk;
     bool passwordRejected = false;
     bool clearScreen = false;
+    // The pipeline ran and wrote the output (possibly with the tampering warning).
+    bool Decrypted() const {
+        return status == RunStatus::kRan &&
+               (decryptStatus == DecryptStatus::kOk || decryptStatus == DecryptStatus::kTampered);
+    }
 };
 DecryptionRun RunDecryption(const PipelineContext& context, const ContainerSummary& summary,
                             int& passwordFailures,

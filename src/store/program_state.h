@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/container_summary.h"
+#include "engine/container_summary.h"
 #include "store/settings_values.h"
 
 namespace orvekan {

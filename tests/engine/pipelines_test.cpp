@@ -42,17 +42,20 @@ protected:
     }
 
     // Probes `container` and decrypts it to out/ under the name the header gives.
-    int Decrypt(const std::string& container, std::string* outputPath = nullptr,
+    DecryptStatus Decrypt(const std::string& container, std::string* outputPath = nullptr,
                 const std::string& privatePassword = kPrivate) {
         ContainerSummary summary;
-        EXPECT_EQ(ProbeContainer(container, summary), kProbeOk);
+        EXPECT_EQ(ProbeContainer(container, summary), ProbeStatus::kOk);
         bool rename = false;
         testing::ScriptedPrompt prompt;
         const std::string output = ResolveOutputName(dir / "out/", summary.header.sourceName, prompt, rename);
         summary.renameOnExtract = rename;
         if (outputPath) *outputPath = output;
         int failures = 0;
-        return RunDecryption(context, summary, failures, container, output, privatePassword, prompt).status;
+        const DecryptionRun run =
+            RunDecryption(context, summary, failures, container, output, privatePassword, prompt);
+        EXPECT_EQ(run.status, RunStatus::kRan);
+        return run.decryptStatus;
     }
 
     testing::TempDir dir;
@@ -66,13 +69,13 @@ TEST_F(PipelineTest, EndToEndInEveryFormAndNoWorkFileRemains) {
             const std::string plain = size == 200000 ? std::string(size, 'x') : testing::RandomBytes(size, 3);
             WriteFile(dir / "報告書.txt", plain);
             ASSERT_TRUE(SetFileDosDateTime(dir / "報告書.txt", (uint32_t((2020 - 1980) << 9 | 5 << 5 | 6) << 16) | (7u << 11)));
-            const int status = EncryptFile(context, dir / "報告書.txt", dir / "c.CRY", dir / "c.TXT", "題名",
+            const EncryptStatus status = EncryptFile(context, dir / "報告書.txt", dir / "c.CRY", dir / "c.TXT", "題名",
                                            "山田", "佐藤", pub, "", compress, false);
-            ASSERT_EQ(status, 0) << size << compress;
+            ASSERT_EQ(status, EncryptStatus::kOk) << size << compress;
             EXPECT_TRUE(ProgramDirFiles().empty());
             for (const char* container : {"c.CRY", "c.TXT"}) {
                 std::string output;
-                ASSERT_EQ(Decrypt(dir / container, &output), 0) << container << size << compress;
+                ASSERT_EQ(Decrypt(dir / container, &output), DecryptStatus::kOk) << container << size << compress;
                 EXPECT_EQ(output, dir / "out/報告書.txt");
                 EXPECT_EQ(ReadFile(output), plain) << container << size << compress;
                 EXPECT_EQ(FileDosDateTime(output), FileDosDateTime(dir / "報告書.txt"));
@@ -85,7 +88,7 @@ TEST_F(PipelineTest, EndToEndInEveryFormAndNoWorkFileRemains) {
 
 TEST_F(PipelineTest, TextOnlyPassesThroughTemp2AndDeleteInputShredsOnSuccessOnly) {
     WriteFile(dir / "in.dat", "payload");
-    ASSERT_EQ(EncryptFile(context, dir / "in.dat", "", dir / "t.txt", "", "", "", pub, "", false, true), 0);
+    ASSERT_EQ(EncryptFile(context, dir / "in.dat", "", dir / "t.txt", "", "", "", pub, "", false, true), EncryptStatus::kOk);
     EXPECT_FALSE(FileExists(dir / "in.dat"));
     EXPECT_TRUE(ProgramDirFiles().empty());
     const std::string armour = ReadFile(dir / "t.txt");
@@ -95,15 +98,15 @@ TEST_F(PipelineTest, TextOnlyPassesThroughTemp2AndDeleteInputShredsOnSuccessOnly
     WriteFile(dir / "in.dat", testing::RandomBytes(100000, 8));
     for (int64_t after : {100, 50000, 150000}) {
         io_faults::FailWritesAfter(after);
-        const int status = EncryptFile(context, dir / "in.dat", dir / "b.cry", dir / "b.txt", "", "", "",
+        const EncryptStatus status = EncryptFile(context, dir / "in.dat", dir / "b.cry", dir / "b.txt", "", "", "",
                                        pub, "", false, true);
         io_faults::Reset();
-        EXPECT_NE(status, 0) << after;
+        EXPECT_NE(status, EncryptStatus::kOk) << after;
         EXPECT_TRUE(FileExists(dir / "in.dat")) << after;
         EXPECT_TRUE(ProgramDirFiles().empty()) << after;
     }
-    EXPECT_EQ(EncryptFile(context, dir / "missing", dir / "b.cry", "", "", "", "", pub, "", false, true), -1);
-    EXPECT_EQ(EncryptFile(context, dir / "in.dat", dir / "no/dir.cry", "", "", "", "", pub, "", false, true), -2);
+    EXPECT_EQ(EncryptFile(context, dir / "missing", dir / "b.cry", "", "", "", "", pub, "", false, true), EncryptStatus::kCannotOpen);
+    EXPECT_EQ(EncryptFile(context, dir / "in.dat", dir / "no/dir.cry", "", "", "", "", pub, "", false, true), EncryptStatus::kCannotCreate);
     EXPECT_TRUE(FileExists(dir / "in.dat"));
 }
 
@@ -111,9 +114,9 @@ TEST_F(PipelineTest, LongNamesAreStoredShortenedWithTheirExtension) {
     const std::string base(75, 'n');
     for (bool compress : {false, true}) {
         WriteFile(dir / (base + ".txt"), "long name");
-        ASSERT_EQ(EncryptFile(context, dir / (base + ".txt"), dir / "l.cry", "", "", "", "", pub, "", compress, false), 0);
+        ASSERT_EQ(EncryptFile(context, dir / (base + ".txt"), dir / "l.cry", "", "", "", "", pub, "", compress, false), EncryptStatus::kOk);
         std::string output;
-        ASSERT_EQ(Decrypt(dir / "l.cry", &output), 0);
+        ASSERT_EQ(Decrypt(dir / "l.cry", &output), DecryptStatus::kOk);
         EXPECT_EQ(output, dir / ("out/" + base.substr(0, 70) + ".txt"));
         EXPECT_EQ(ReadFile(output), "long name");
         RemoveFile(output);
@@ -127,31 +130,31 @@ TEST_F(PipelineTest, LongNamesAreStoredShortenedWithTheirExtension) {
 
 TEST_F(PipelineTest, TamperingAndCutContainers) {
     WriteFile(dir / "p.bin", testing::RandomBytes(3000, 4));
-    ASSERT_EQ(EncryptFile(context, dir / "p.bin", dir / "p.cry", dir / "p.txt", "", "", "", pub, "", false, false), 0);
+    ASSERT_EQ(EncryptFile(context, dir / "p.bin", dir / "p.cry", dir / "p.txt", "", "", "", pub, "", false, false), EncryptStatus::kOk);
     std::string bytes = ReadFile(dir / "p.cry");
     bytes[1000] ^= 0x01;
     WriteFile(dir / "tampered.cry", bytes);
     std::string output;
-    EXPECT_EQ(Decrypt(dir / "tampered.cry", &output), kDecryptTampered);
+    EXPECT_EQ(Decrypt(dir / "tampered.cry", &output), DecryptStatus::kTampered);
     EXPECT_EQ(FileSize(output), 3000);  // a warning: the output stays
     RemoveFile(output);
 
     // A container cut behind its header: never read before the start, a failure, no work file.
     ContainerSummary summary;
-    ASSERT_EQ(ProbeContainer(dir / "p.cry", summary), kProbeOk);
+    ASSERT_EQ(ProbeContainer(dir / "p.cry", summary), ProbeStatus::kOk);
     for (size_t cut : {size_t(256), size_t(300), size_t(383), size_t(2000)}) {
         WriteFile(dir / "cut.cry", ReadFile(dir / "p.cry").substr(0, cut));
-        const int status = DecryptContainer(context, kKindBinary, false, false, dir / "cut.cry",
+        const DecryptStatus status = DecryptContainer(context, kKindBinary, false, false, dir / "cut.cry",
                                             dir / "out/cut.bin", pub, summary.key, summary.header.fileDateTime);
-        EXPECT_TRUE(status == kDecryptBadContainer || status == kDecryptTampered) << cut << " " << status;
+        EXPECT_TRUE(status == DecryptStatus::kBadContainer || status == DecryptStatus::kTampered) << cut << " " << static_cast<int>(status);
         EXPECT_TRUE(ProgramDirFiles().empty()) << cut;
     }
     // An armour cut after its header lines.
     const std::string armour = ReadFile(dir / "p.txt");
     WriteFile(dir / "cut.txt", armour.substr(0, armour.size() / 2));
-    int status = DecryptContainer(context, kKindArmoured, false, false, dir / "cut.txt", dir / "out/cut2.bin",
+    DecryptStatus status = DecryptContainer(context, kKindArmoured, false, false, dir / "cut.txt", dir / "out/cut2.bin",
                                   pub, summary.key, summary.header.fileDateTime);
-    EXPECT_EQ(status, kDecryptTampered);
+    EXPECT_EQ(status, DecryptStatus::kTampered);
     EXPECT_TRUE(ProgramDirFiles().empty());
 }
 
@@ -161,46 +164,46 @@ TEST_F(PipelineTest, PayloadOfAnExactMultipleOfTheChunkLength) {
     WriteFile(dir / "m.bin", plain);
     bool found = false;
     for (int attempt = 0; attempt < 200 && !found; ++attempt) {
-        ASSERT_EQ(EncryptFile(context, dir / "m.bin", dir / "m.cry", "", "", "", "", pub, "", false, false), 0);
+        ASSERT_EQ(EncryptFile(context, dir / "m.bin", dir / "m.cry", "", "", "", "", pub, "", false, false), EncryptStatus::kOk);
         ContainerSummary summary;
-        ASSERT_EQ(ProbeContainer(dir / "m.cry", summary), kProbeOk);
+        ASSERT_EQ(ProbeContainer(dir / "m.cry", summary), ProbeStatus::kOk);
         found = plain.size() % (KeySpread(summary.key) + 30u) == 0;
     }
     ASSERT_TRUE(found);
     std::string output;
-    ASSERT_EQ(Decrypt(dir / "m.cry", &output), 0);
+    ASSERT_EQ(Decrypt(dir / "m.cry", &output), DecryptStatus::kOk);
     EXPECT_EQ(ReadFile(output), plain);
 }
 
 TEST_F(PipelineTest, WrongPasswordsCountToFive) {
     WriteFile(dir / "p.bin", "x");
-    ASSERT_EQ(EncryptFile(context, dir / "p.bin", dir / "p.cry", "", "", "", "", pub, "", false, false), 0);
+    ASSERT_EQ(EncryptFile(context, dir / "p.bin", dir / "p.cry", "", "", "", "", pub, "", false, false), EncryptStatus::kOk);
     ContainerSummary summary;
-    ASSERT_EQ(ProbeContainer(dir / "p.cry", summary), kProbeOk);
+    ASSERT_EQ(ProbeContainer(dir / "p.cry", summary), ProbeStatus::kOk);
     testing::ScriptedPrompt prompt;
     int failures = 0;
     for (int i = 1; i <= 5; ++i) {
         DecryptionRun run = RunDecryption(context, summary, failures, dir / "p.cry", dir / "out/p.bin", "wrong123", prompt);
-        EXPECT_EQ(run.status, kRunWrongPassword);
+        EXPECT_EQ(run.status, RunStatus::kWrongPassword);
         EXPECT_EQ(run.clearScreen, i == 5);
         EXPECT_EQ(failures, i == 5 ? 0 : i);
     }
     EXPECT_EQ(prompt.shown().back().text, "パスワードが違います。");
     EXPECT_EQ(prompt.shown().back().caption, "エラー");
     for (int i = 0; i < 4; ++i) RunDecryption(context, summary, failures, dir / "p.cry", dir / "out/p.bin", "wrong123", prompt);
-    EXPECT_EQ(RunDecryption(context, summary, failures, dir / "p.cry", dir / "out/p.bin", kPrivate, prompt).status, 0);
+    EXPECT_EQ(RunDecryption(context, summary, failures, dir / "p.cry", dir / "out/p.bin", kPrivate, prompt).decryptStatus, DecryptStatus::kOk);
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(RunDecryption(context, summary, failures, "", dir / "o", kPrivate, prompt).status, kRunMissingPath);
+    EXPECT_EQ(RunDecryption(context, summary, failures, "", dir / "o", kPrivate, prompt).status, RunStatus::kMissingPath);
     EXPECT_EQ(prompt.shown().back().text, "入力ファイルの指定がありません！");
-    EXPECT_EQ(RunDecryption(context, summary, failures, dir / "p.cry", "", kPrivate, prompt).status, kRunMissingPath);
+    EXPECT_EQ(RunDecryption(context, summary, failures, dir / "p.cry", "", kPrivate, prompt).status, RunStatus::kMissingPath);
     EXPECT_EQ(prompt.shown().back().text, "出力ファイルの指定がありません！");
 }
 
 TEST_F(PipelineTest, VersionTags) {
     WriteFile(dir / "p.bin", "x");
-    for (const auto& [tag, expected] : std::vector<std::pair<std::string, int>>{
-             {"QX:Ver.01.01", kProbeOk}, {"QX:Ver.01.02", kProbeOk}, {"QX:Ver.02.01", kProbeOk},
-             {"QX:Ver.02.04", kProbeBadVersion}}) {
+    for (const auto& [tag, expected] : std::vector<std::pair<std::string, ProbeStatus>>{
+             {"QX:Ver.01.01", ProbeStatus::kOk}, {"QX:Ver.01.02", ProbeStatus::kOk}, {"QX:Ver.02.01", ProbeStatus::kOk},
+             {"QX:Ver.02.04", ProbeStatus::kBadVersion}}) {
         ContainerHeader h;
         h.versionTag = tag;
         h.toPublicPassword = pub;
@@ -212,8 +215,8 @@ TEST_F(PipelineTest, VersionTags) {
         EXPECT_EQ(ProbeContainer(dir / "v.cry", summary), expected) << tag;
     }
     ContainerSummary summary;
-    EXPECT_EQ(ProbeContainer(dir / "p.bin", summary), kProbeNotContainer);
-    EXPECT_EQ(ProbeContainer(dir / "none.cry", summary), kProbeCannotOpen);
+    EXPECT_EQ(ProbeContainer(dir / "p.bin", summary), ProbeStatus::kNotContainer);
+    EXPECT_EQ(ProbeContainer(dir / "none.cry", summary), ProbeStatus::kCannotOpen);
 }
 
 TEST_F(PipelineTest, OutputNameClashes) {
@@ -242,10 +245,10 @@ TEST_F(PipelineTest, OutputNameClashes) {
 
 TEST_F(PipelineTest, CompressedContainerToANumberedName) {
     WriteFile(dir / "doc.txt", std::string(10000, 'z'));
-    ASSERT_EQ(EncryptFile(context, dir / "doc.txt", dir / "d.cry", "", "", "", "", pub, "", true, false), 0);
+    ASSERT_EQ(EncryptFile(context, dir / "doc.txt", dir / "d.cry", "", "", "", "", pub, "", true, false), EncryptStatus::kOk);
     WriteFile(dir / "out/doc.txt", "existing");
     ContainerSummary summary;
-    ASSERT_EQ(ProbeContainer(dir / "d.cry", summary), kProbeOk);
+    ASSERT_EQ(ProbeContainer(dir / "d.cry", summary), ProbeStatus::kOk);
     EXPECT_TRUE(summary.header.compressed);
     testing::ScriptedPrompt prompt;
     prompt.Queue(PromptAnswer::Cancel);
@@ -254,7 +257,7 @@ TEST_F(PipelineTest, CompressedContainerToANumberedName) {
     const std::string output = ResolveOutputName(dir / "out/", summary.header.sourceName, prompt, rename);
     summary.renameOnExtract = rename;
     int failures = 0;
-    EXPECT_EQ(RunDecryption(context, summary, failures, dir / "d.cry", output, kPrivate, prompt).status, 0);
+    EXPECT_EQ(RunDecryption(context, summary, failures, dir / "d.cry", output, kPrivate, prompt).decryptStatus, DecryptStatus::kOk);
     EXPECT_EQ(output, dir / "out/doc0.txt");
     EXPECT_EQ(ReadFile(output), std::string(10000, 'z'));
     EXPECT_EQ(ReadFile(dir / "out/doc.txt"), "existing");
@@ -272,13 +275,13 @@ TEST_F(PipelineTest, AnArchiveWithMoreThanOneEntryWritesNothing) {
     ASSERT_EQ(WriteContainer(testing::FixturePath("engine/two-entries.lzh"), dir / "first.cry", work, offset), 0);
     ASSERT_EQ(WrapContainer(dir / "first.cry", dir / "hostile.cry", pub), 0);
     ContainerSummary summary;
-    ASSERT_EQ(ProbeContainer(dir / "hostile.cry", summary), kProbeOk);
+    ASSERT_EQ(ProbeContainer(dir / "hostile.cry", summary), ProbeStatus::kOk);
     ASSERT_TRUE(summary.header.compressed);
     int failures = 0;
     testing::ScriptedPrompt prompt;
     const DecryptionRun run = RunDecryption(context, summary, failures, dir / "hostile.cry",
                                             dir / "out/one.txt", kPrivate, prompt);
-    EXPECT_EQ(run.status, kDecryptExtractFailed);
+    EXPECT_EQ(run.decryptStatus, DecryptStatus::kExtractFailed);
     EXPECT_EQ(prompt.shown().back().text, "圧縮ファイルの解凍に失敗しました。\r\n'" + dir / "hostile.cry" + "'");
     DIR* d = opendir((dir / "out").c_str());
     int entries = 0;

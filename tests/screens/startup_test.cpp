@@ -211,9 +211,9 @@ TEST_F(StartupTest, CommandLineFileChoosesTheScreenByItsContent) {
     WriteFile(plain, "本文です。\r\n");
     const std::string container = dir / "sent.cry";
     const std::string armour = dir / "sent.txt";
-    ASSERT_EQ(EncryptFile({ProgramDir()}, plain, container, armour, "題", "送信者", "宛先",
+    ASSERT_EQ(EncryptFile({ProgramDir(), {}}, plain, container, armour, "題", "送信者", "宛先",
                           "Ab3dEf9h", "", false, false),
-              kEncryptOk);
+              EncryptStatus::kOk);
     const std::string fake = dir / "fake.cry";
     WriteFile(fake, "not a container at all");
 

@@ -1,5 +1,5 @@
-// The header values of the container last probed by the decryption side. A plain record with no
-// code behind it, so that the decryption pipeline can fill one without linking the stores.
+// The header values of the container last probed by the decryption side: the record that the
+// probe fills and the decryption pipeline reads. The program state holds one.
 #pragma once
 
 #include "engine/cipher.h"
