@@ -8,7 +8,7 @@
 #include "cli/terminal_prompt.h"
 #include "common/file_io.h"
 #include "common/file_name.h"
-#include "engine/output_names.h"
+#include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
 #include "engine/shredding.h"
@@ -109,19 +109,22 @@ int DecryptCommand(const Args& args) {
             worse(kExitWrongPassword);
             continue;
         }
-        bool rename = false;
-        const std::string output = ResolveOutputName(directory, summary.header.sourceName, prompt, rename);
-        summary.renameOnExtract = rename;
-        if (output.empty()) {
-            PrintError("出力ファイルの指定がありません！\r\n'" + input + "'");
-            worse(kExitFailure);
-            continue;
-        }
-        if (output == input) {
+        // The output may be none of the run's inputs: writing it would destroy a container, and
+        // --delete-input would then shred the only copy.
+        const SettledOutput settled =
+            SettleDecryptionOutput(directory, summary.header.sourceName, parsed.operands, prompt);
+        summary.renameOnExtract = settled.renamed;
+        if (settled.refusal == OutputRefusal::kSameAsInput) {
             PrintError("入出力のファイル名が同じです。復号化できません。\r\n'" + input + "'");
             worse(kExitFailure);
             continue;
         }
+        if (settled.path.empty()) {
+            PrintError("出力ファイルの指定がありません！\r\n'" + input + "'");
+            worse(kExitFailure);
+            continue;
+        }
+        const std::string& output = settled.path;
         int& failures = State().decryption.passwordFailures;
         const DecryptionRun run = RunDecryption(session.context(), summary, failures, input, output,
                                                 privatePassword, prompt);

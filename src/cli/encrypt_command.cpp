@@ -9,7 +9,7 @@
 #include "common/cp932.h"
 #include "common/file_name.h"
 #include "engine/container.h"
-#include "engine/output_names.h"
+#include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
 #include "store/address_book.h"
@@ -136,16 +136,21 @@ int EncryptCommand(const Args& args) {
             exitStatus = kExitFailure;
             continue;
         }
-        std::string binaryPath, textPath;
-        if (binary) binaryPath = BuildOutputName(directory, input, ".CRY", prompt).path;
-        if (text) textPath = BuildOutputName(directory, input, ".TXT", prompt).path;
-        if (binaryPath.empty() && textPath.empty()) {
-            PrintError("出力ファイルの指定がありません！\r\n'" + input + "'");
+        // Each output may be none of the run's inputs; a refusal comes before any question.
+        SettledOutput binaryOut, textOut;
+        if (binary) binaryOut = SettleEncryptionOutput(directory, input, ".CRY", parsed.operands, prompt);
+        if (text && binaryOut.refusal != OutputRefusal::kSameAsInput) {
+            textOut = SettleEncryptionOutput(directory, input, ".TXT", parsed.operands, prompt);
+        }
+        if (binaryOut.refusal == OutputRefusal::kSameAsInput || textOut.refusal == OutputRefusal::kSameAsInput) {
+            PrintError("入出力のファイルが同じです。暗号化できません。\r\n'" + input + "'");
             exitStatus = kExitFailure;
             continue;
         }
-        if (binaryPath == input || textPath == input) {
-            PrintError("入出力のファイルが同じです。暗号化できません。\r\n'" + input + "'");
+        const std::string& binaryPath = binaryOut.path;
+        const std::string& textPath = textOut.path;
+        if (binaryPath.empty() && textPath.empty()) {
+            PrintError("出力ファイルの指定がありません！\r\n'" + input + "'");
             exitStatus = kExitFailure;
             continue;
         }
