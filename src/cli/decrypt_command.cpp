@@ -51,24 +51,8 @@ int DecryptCommand(const Args& args) {
     Session session;
     if (!session.Open()) return kExitFailure;
 
-    std::string privatePassword;
-    if (auto file = parsed.Value("password-file")) {
-        if (!ReadFirstLine(*file, privatePassword)) {
-            PrintError("パスワードのファイルを読めません: " + *file);
-            return kExitFailure;
-        }
-    } else if (!ReadPassword("非公開パスワード: ", privatePassword)) {
-        PrintError("パスワードを入力してください。");
-        return kExitFailure;
-    }
-    if (privatePassword.empty()) {
-        PrintError("パスワードを入力してください。");
-        return kExitUsage;
-    }
-    if (privatePassword.size() != kPasswordLength) {
-        PrintError("パスワードは８桁を入力してください。");
-        return kExitUsage;
-    }
+    PrivatePassword privatePassword;
+    if (int status = ReadPrivatePassword(parsed.Value("password-file"), privatePassword); status >= 0) return status;
 
     const std::string directory = OutputDirectory(parsed.Value("out-dir"), session.decryptDir());
     if (directory.empty()) return kExitFailure;
@@ -104,7 +88,7 @@ int DecryptCommand(const Args& args) {
         const std::string& signer = summary.header.signerPublicPassword;
         ShowHeader(input, summary, signer.empty() ? "" : FindCorrespondent(session.homeDir(), signer).name);
         // The password is checked before any question about the output is asked.
-        if (DerivePassword(0, privatePassword) != summary.header.toPublicPassword) {
+        if (!privatePassword.Matches(summary.header.toPublicPassword)) {
             PrintError("パスワードが違います。\r\n'" + input + "'");
             worse(kExitWrongPassword);
             continue;
@@ -127,7 +111,7 @@ int DecryptCommand(const Args& args) {
         const std::string& output = settled.path;
         int& failures = State().decryption.passwordFailures;
         const DecryptionRun run = RunDecryption(session.context(), summary, failures, input, output,
-                                                privatePassword, prompt);
+                                                privatePassword.bytes(), prompt);
         if (run.status == RunStatus::kWrongPassword) {
             worse(kExitWrongPassword);
             continue;

@@ -82,14 +82,7 @@ int EncryptCommand(const Args& args) {
             return kExitUsage;
         }
     }
-    if (recipient.empty()) {
-        PrintError("パスワードの入力がありません！ (--to または --to-name)");
-        return kExitUsage;
-    }
-    if (recipient.size() != kPasswordLength) {
-        PrintError("パスワードは８桁を入力してください。");
-        return kExitUsage;
-    }
+    if (int status = CheckPublicPassword(recipient); status >= 0) return status;
     const std::string title = parsed.Value("title").value_or("");
     const std::string from = parsed.Value("from").value_or("");
     if (!CheckField(title, "文書タイトル") || !CheckField(from, "発信者名") || !CheckField(toName, "宛先名")) {
@@ -103,12 +96,9 @@ int EncryptCommand(const Args& args) {
             PrintError("自分の公開パスワードがまだ設定されていません。デスクトップ版で初期設定をしてください。");
             return kExitFailure;
         }
-        std::string privatePassword;
-        if (!ReadPassword("非公開パスワード: ", privatePassword)) {
-            PrintError("パスワードを入力してください。");
-            return kExitFailure;
-        }
-        if (privatePassword.size() != kPasswordLength || DerivePassword(0, privatePassword) != own) {
+        PrivatePassword privatePassword;
+        if (int status = ReadPrivatePassword(std::nullopt, privatePassword); status >= 0) return status;
+        if (!privatePassword.Matches(own)) {
             PrintError("署名が違うため、暗号化できません。");
             return kExitWrongPassword;
         }
