@@ -7,6 +7,7 @@
 #include "cli/session.h"
 #include "cli/terminal_prompt.h"
 #include "common/cp932.h"
+#include "common/display_text.h"
 #include "common/file_name.h"
 #include "engine/container.h"
 #include "engine/output_settling.h"
@@ -148,7 +149,7 @@ int EncryptCommand(const Args& args) {
                                        recipient, signer, parsed.Has("compress"), parsed.Has("delete-input"));
         if (status == EncryptStatus::kOk) {
             for (const std::string& out : {binaryPath, textPath}) {
-                if (!out.empty()) std::printf("%s\n", out.c_str());
+                if (!out.empty()) std::printf("%s\n", TerminalSafe(out).c_str());
             }
             continue;
         }
