@@ -124,7 +124,7 @@ int DecryptCommand(const Args& args) {
             if (run.decryptStatus == DecryptStatus::kTampered) worse(kExitTampered);
             if (run.decryptStatus == DecryptStatus::kOk && parsed.Has("delete-input") &&
                 ShredFile(0, input) != 0) {
-                PrintError("ファイルを裁断できません｡\r\n'" + input + "'");
+                PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n復号化したファイルは作成済みです。");
                 worse(kExitFailure);
             }
             continue;
