@@ -74,7 +74,7 @@ int DecryptCommand(const Args& args) {
         ContainerSummary& summary = State().decryption.containerSummary;
         const ProbeStatus probe = ProbeContainer(input, summary);
         if (probe == ProbeStatus::kCannotOpen) {
-            PrintError("ファイルがオープンできません。\r\n'" + input + "'");
+            PrintError(CannotOpenMessage(input));
             worse(kExitFailure);
             continue;
         }

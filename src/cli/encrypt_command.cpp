@@ -119,7 +119,7 @@ int EncryptCommand(const Args& args) {
         ContainerHeader probe;
         const int kind = ReadContainerHeader(input, probe);
         if (kind == -1) {
-            PrintError("ファイルがオープンできません。\r\n'" + input + "'");
+            PrintError(CannotOpenMessage(input));
             exitStatus = kExitFailure;
             continue;
         }
