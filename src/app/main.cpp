@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/interrupt_cleanup.h"
 #include "screens/forms.h"
 #include "screens/orvekan_main.h"
 #include "screens/qt_ui_seam.h"
@@ -14,6 +15,8 @@
 #include "store/program_paths.h"
 
 int main(int argc, char** argv) {
+    // An interrupted run shreds its work files and removes its partial outputs.
+    orvekan::InstallInterruptCleanup();
     QApplication app(argc, argv);
     orvekan::PrepareApplication();
     // Windows other than the launcher (the address book, help) end with it.
