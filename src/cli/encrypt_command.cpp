@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
@@ -8,8 +9,10 @@
 #include "cli/terminal_prompt.h"
 #include "common/cp932.h"
 #include "common/display_text.h"
+#include "common/dos_time.h"
 #include "common/file_name.h"
 #include "engine/container.h"
+#include "engine/output_names.h"
 #include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
@@ -53,6 +56,20 @@ bool CheckField(const std::string& value, const char* what) {
         return false;
     }
     return true;
+}
+
+// Why the header for `input` cannot be written, naming the field at fault.
+std::string HeaderProblemMessage(const HeaderCheck& check, const std::string& input) {
+    const std::string where = "\r\n'" + input + "'";
+    if (check.field == HeaderField::kTogether) {
+        return "文書タイトル、発信者名、宛先名とファイル名を合わせると長すぎて、ヘッダーに収まりません。" + where;
+    }
+    if (check.field == HeaderField::kSourceName) {
+        return check.problem == HeaderProblem::kTooLong
+                   ? "ファイル名 (拡張子を含む) が長すぎて、ヘッダーに収まりません。" + where
+                   : "ファイル名に、保存できない文字が含まれています。" + where;
+    }
+    return "ファイル名か文書情報に、保存できない文字が含まれています。" + where;
 }
 
 }  // namespace
@@ -125,6 +142,23 @@ int EncryptCommand(const Args& args) {
         }
         if (kind == kContainerBinary || kind == kContainerText) {
             PrintError("暗号化ファイルは暗号化できません。\r\n'" + input + "'");
+            exitStatus = kExitFailure;
+            continue;
+        }
+        // A header that cannot be written is reported, naming the field, before any question.
+        ContainerHeader planned;
+        planned.versionTag = std::string(kVersionTag);
+        planned.title = title;
+        planned.fromName = from;
+        planned.toName = toName;
+        planned.toPublicPassword = recipient;
+        planned.createdDate = ShortDateText(std::time(nullptr));
+        planned.createdTime = LongTimeText(std::time(nullptr));
+        planned.sourceName = StoredSourceName(input);
+        planned.signerPublicPassword = signer;
+        planned.compressed = parsed.Has("compress");
+        if (const HeaderCheck check = CheckHeaderFields(planned); check.problem != HeaderProblem::kNone) {
+            PrintError(HeaderProblemMessage(check, input));
             exitStatus = kExitFailure;
             continue;
         }

@@ -167,6 +167,33 @@ int BuildHeaderBlock(const ContainerHeader& h, WorkBuffer& work, std::string* er
     return static_cast<int>(fileDateTimeOffset);
 }
 
+HeaderCheck CheckHeaderFields(const ContainerHeader& header) {
+    const std::pair<const std::string*, HeaderField> texts[] = {
+        {&header.versionTag, HeaderField::kVersionTag},
+        {&header.title, HeaderField::kTitle},
+        {&header.fromName, HeaderField::kFromName},
+        {&header.toName, HeaderField::kToName},
+        {&header.toPublicPassword, HeaderField::kToPublicPassword},
+        {&header.createdDate, HeaderField::kCreated},
+        {&header.createdTime, HeaderField::kCreated},
+        {&header.sourceName, HeaderField::kSourceName},
+        {&header.signerPublicPassword, HeaderField::kSigner},
+    };
+    for (const auto& [text, field] : texts) {
+        auto bytes = Utf8ToCp932(*text);
+        if (!bytes || bytes->find('\0') != std::string::npos) return {HeaderProblem::kNotStorable, field};
+    }
+    WorkBuffer work{};
+    if (BuildHeaderBlock(header, work) >= 0) return {};
+    // Without the texts the person typed, does the source name fit?
+    ContainerHeader nameOnly = header;
+    nameOnly.title.clear();
+    nameOnly.fromName.clear();
+    nameOnly.toName.clear();
+    if (BuildHeaderBlock(nameOnly, work) < 0) return {HeaderProblem::kTooLong, HeaderField::kSourceName};
+    return {HeaderProblem::kTooLong, HeaderField::kTogether};
+}
+
 int WriteContainer(const std::string& payloadPath, const std::string& containerPath,
                    WorkBuffer& work, size_t fileDateTimeOffset) {
     InFile payload;

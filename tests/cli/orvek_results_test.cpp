@@ -64,5 +64,34 @@ TEST_F(OrvekResultsTest, MixedResultsReportWrongPasswordThenFailureThenTampering
     EXPECT_NE(Run({"decrypt", "--help"}).out.find("2、1、3 の順"), std::string::npos);
 }
 
+TEST_F(OrvekResultsTest, AHeaderThatCannotBeWrittenNamesItsField) {
+    // Alone each name fits the 252-byte header; the last one only without title and sender.
+    const std::string longExtension = "a." + std::string(200, 'x');
+    const std::string longTogether = std::string(70, 'n') + "." + std::string(59, 'e');
+    WriteFile(work + longExtension, "x");
+    WriteFile(work + longTogether, "x");
+    WriteFile(work + "short.txt", "x");
+    const std::string limit30(30, 't');
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        std::string message;
+    } cases[] = {
+        {{"encrypt", "-r", pub, longExtension}, 1, "ファイル名 (拡張子を含む) が長すぎて"},
+        {{"encrypt", "-r", pub, "--title", limit30, "--from", limit30, longTogether}, 1,
+         "文書タイトル、発信者名、宛先名とファイル名を合わせると長すぎて"},
+        {{"encrypt", "-r", pub, "--title", "\xF0\x9F\x98\x80", "short.txt"}, 64, "文書タイトルに、保存できない文字"},
+    };
+    for (const auto& c : cases) {
+        Result r = Run(c.args);
+        EXPECT_EQ(r.exit, c.exit) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(FileExists(work + "a.CRY"));
+    EXPECT_FALSE(FileExists(work + std::string(70, 'n') + ".CRY"));
+    // The same name without the long title and sender is encrypted.
+    EXPECT_EQ(Run({"encrypt", "-r", pub, longTogether}).exit, 0);
+}
+
 }  // namespace
 }  // namespace orvekan
