@@ -12,6 +12,8 @@ packages=(
   jlha-utils lhasa libarchive-tools python3 locales
   # fuzzing the LHA archiver (libFuzzer)
   clang libclang-rt-14-dev
+  # the Debian package: dependencies, lint, manual pages (scdoc), PNG icons, the MIME database
+  dpkg-dev file lintian scdoc librsvg2-bin shared-mime-info
 )
 
 missing=()

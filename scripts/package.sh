@@ -67,7 +67,8 @@ XDG_DATA_HOME="$scratch/data" "$scratch/root/usr/bin/orvek" demo
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$scratch/root/usr/bin/orvekan" --version
 # The file type's definition is one that shared-mime-info takes.
 if command -v update-mime-database >/dev/null; then
-  update-mime-database "$scratch/root/usr/share/mime"
+  XDG_DATA_DIRS="$scratch/root/usr/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" \
+    update-mime-database "$scratch/root/usr/share/mime"
   grep -q 'Orvekan 暗号化ファイル' "$scratch/root/usr/share/mime/application/x-orvekan-container.xml"
   echo "MIME type application/x-orvekan-container registered"
 fi
