@@ -57,19 +57,34 @@ echo "Depends: $depends"
 grep -q 'fonts-ipafont-gothic' <<<"$depends" || { echo "no Japanese font dependency" >&2; exit 1; }
 grep -q 'libqt6widgets6' <<<"$depends" || { echo "no Qt dependency from dpkg-shlibdeps" >&2; exit 1; }
 
-echo "== the programs, run from the unpacked package"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 dpkg -x "$deb" "$scratch/root"
+
+echo "== the menu entry"
+desktop-file-validate "$scratch/root/usr/share/applications/orvekan.desktop"
+
+echo "== the programs, run from the unpacked package"
 mkdir -m 700 "$scratch/data"
 XDG_DATA_HOME="$scratch/data" "$scratch/root/usr/bin/orvek" demo
 # No display: the version must come without one.
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$scratch/root/usr/bin/orvekan" --version
-# The file type's definition is one that shared-mime-info takes.
-if command -v update-mime-database >/dev/null; then
-  XDG_DATA_DIRS="$scratch/root/usr/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" \
-    update-mime-database "$scratch/root/usr/share/mime"
-  grep -q 'Orvekan 暗号化ファイル' "$scratch/root/usr/share/mime/application/x-orvekan-container.xml"
-  echo "MIME type application/x-orvekan-container registered"
-fi
+
+echo "== the file type, as the desktop's file managers see it (shared-mime-info through GIO)"
+share="$scratch/root/usr/share"
+XDG_DATA_DIRS="$share:/usr/share" update-mime-database "$share/mime"
+container="$scratch/data/orvekan/demo/メモ.CRY"
+cp "$container" "$scratch/named.cry"
+cp "$container" "$scratch/no-extension"
+printf 'Cryptography notes\n' >"$scratch/notes.txt"
+# file, and the type it must get: by name, by the magic "Cryp" alone, and a text file that
+# merely starts like one
+for case in "named.cry application/x-orvekan-container" \
+    "no-extension application/x-orvekan-container" "notes.txt text/plain"; do
+  read -r file expected <<<"$case"
+  type=$(XDG_DATA_DIRS="$share:/usr/share" gio info -a standard::content-type "$scratch/$file" |
+    sed -n 's/^ *standard::content-type: //p')
+  echo "$file: $type"
+  [ "$type" = "$expected" ] || { echo "$file: expected $expected" >&2; exit 1; }
+done
 echo "package check passed: $deb"
