@@ -68,9 +68,12 @@ TEST_F(InstanceHandoffTest, TheRunningLauncherOpensTheScreenForAHandedFile) {
     const std::string plain = dir / "plain.txt";
     WriteFile(plain, "本文です。\r\n");
     const std::string container = dir / "受信 済み.cry";
-    ASSERT_EQ(EncryptFile({ProgramDir()}, plain, container, "", "題", "送信者", "宛先", "Ab3dEf9h",
-                          "", false, false),
-              kEncryptOk);
+    PipelineContext context;
+    context.programDir = ProgramDir();
+    // Status 0: encrypted.
+    ASSERT_EQ(static_cast<int>(EncryptFile(context, plain, container, "", "題", "送信者", "宛先",
+                                           "Ab3dEf9h", "", false, false)),
+              0);
 
     const struct {
         std::string path;
