@@ -9,10 +9,8 @@
 #include "cli/terminal_prompt.h"
 #include "common/cp932.h"
 #include "common/display_text.h"
-#include "common/dos_time.h"
 #include "common/file_name.h"
 #include "engine/container.h"
-#include "engine/output_names.h"
 #include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
@@ -146,17 +144,8 @@ int EncryptCommand(const Args& args) {
             continue;
         }
         // A header that cannot be written is reported, naming the field, before any question.
-        ContainerHeader planned;
-        planned.versionTag = std::string(kVersionTag);
-        planned.title = title;
-        planned.fromName = from;
-        planned.toName = toName;
-        planned.toPublicPassword = recipient;
-        planned.createdDate = ShortDateText(std::time(nullptr));
-        planned.createdTime = LongTimeText(std::time(nullptr));
-        planned.sourceName = StoredSourceName(input);
-        planned.signerPublicPassword = signer;
-        planned.compressed = parsed.Has("compress");
+        const ContainerHeader planned = EncryptionHeader(input, title, from, toName, recipient, signer,
+                                                         parsed.Has("compress"), std::time(nullptr));
         if (const HeaderCheck check = CheckHeaderFields(planned); check.problem != HeaderProblem::kNone) {
             PrintError(HeaderProblemMessage(check, input));
             exitStatus = kExitFailure;
