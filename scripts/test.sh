@@ -12,8 +12,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-# A short, seeded fuzz run of the archiver's extraction and renaming (clang + libFuzzer).
-FUZZ_RUNS=4000 bash tests/archiver/fuzz/run_fuzz.sh 60
+# A short, seeded fuzz run of every reader of outside input (clang + libFuzzer), each from its
+# committed seeds.
+FUZZ_SEED=1 FUZZ_RUNS=1500 FUZZ_SECONDS=20 bash tests/fuzz/run_fuzz.sh
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORVEKAN_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
