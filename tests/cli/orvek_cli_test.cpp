@@ -218,6 +218,18 @@ TEST_F(OrvekCliTest, SigningChecksThePrivatePasswordAgainstTheOwnPublicPassword)
     EXPECT_NE(decrypted.err.find(pub + " Yamada"), std::string::npos) << decrypted.err;
 }
 
+TEST_F(OrvekCliTest, AnUnreadableSettingsFileIsReportedNotReplacedByDefaults) {
+    // A folder where the settings file belongs: it opens, but reading it fails.
+    mkdir(data.c_str(), 0700);
+    mkdir((data + "/orvekan").c_str(), 0700);
+    mkdir((data + "/orvekan/orvekan.ini").c_str(), 0700);
+    WriteFile(work + "doc.bin", "x");
+    Result r = Run({"encrypt", "-r", pub, "doc.bin"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find("設定ファイルを読み込めません"), std::string::npos) << r.err;
+    EXPECT_FALSE(FileExists(work + "doc.CRY"));
+}
+
 TEST_F(OrvekCliTest, AnotherInstanceIsTurnedAway) {
     // Hold the lock the way a running desktop program would.
     mkdir(data.c_str(), 0700);
