@@ -97,6 +97,23 @@ TEST_F(OrvekCliTest, PubpassReadsOneLineOfStandardInput) {
     EXPECT_EQ(Run({"encrypt", "--help"}).exit, 0);
 }
 
+// The help says plainly what the format does not protect, in both languages.
+TEST_F(OrvekCliTest, HelpStatesWhatTheFormatDoesNotProtect) {
+    for (const char* option : {"--help", "-h", "help"}) {
+        Result r = Run({option});
+        EXPECT_EQ(r.exit, 0) << option;
+        for (const char* fact :
+             {"パスワードなしでどの", "認証付き暗号", "SSD",
+              "Anyone with this program's source can\n  read any container without a password",
+              "every\n  container's header carries that public password",
+              "modern authenticated encryption"}) {
+            EXPECT_NE(r.out.find(fact), std::string::npos) << option << ": " << fact;
+        }
+    }
+    // Not in the short usage that goes with a mistake.
+    EXPECT_EQ(Run({}).err.find("Security:"), std::string::npos);
+}
+
 TEST_F(OrvekCliTest, EncryptThenDecryptEveryForm) {
     const std::string plain = std::string(20000, 'a') + testing::RandomBytes(5000, 1);
     struct Case {
