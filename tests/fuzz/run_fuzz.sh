@@ -47,7 +47,11 @@ failed=()
 for target in "${targets[@]}"; do
   seeds="$here/seeds/$target"
   [ -d "$seeds" ] || { echo "no seeds for $target in $seeds" >&2; exit 64; }
-  corpus=$(mktemp -d "$scratch/orvekan-corpus-XXXXXX")
+  # The corpus and the target's scratch folders live in one temporary folder, removed after the
+  # run even when the target was interrupted before its own clean-up.
+  run_dir=$(mktemp -d "$scratch/orvekan-fuzz-run-XXXXXX")
+  corpus="$run_dir/corpus"
+  mkdir "$corpus"
   cp "$seeds"/* "$corpus/"
   artifacts="$build/artifacts/$target"
   mkdir -p "$artifacts"
@@ -56,14 +60,14 @@ for target in "${targets[@]}"; do
   log="$build/logs/$target.log"
   mkdir -p "$build/logs"
   status=0
-  TMPDIR="$scratch" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  TMPDIR="$run_dir" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/tests/fuzz/$target" "${limits[@]}" -max_len="$max_len" -timeout=20 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" \
     >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   echo "$target: ${runs:-?} inputs, status $status (log: $log)"
   if [ "$status" -ne 0 ]; then tail -n 40 "$log" >&2; fi
-  rm -rf "$corpus"
+  rm -rf "$run_dir"
   if [ "$status" -ne 0 ]; then failed+=("$target"); fi
 done
 
