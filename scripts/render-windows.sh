@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run
 build="${ORVEKAN_BUILD_DIR:-build}"
 cmake -S . -B "$build" -DORVEKAN_BUILD_GUI=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target orvekan-render-windows

@@ -1,25 +1,40 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: once in an optimised build, and once more
-# under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Builds everything and runs the whole test suite: once in an optimised build, a short seeded
+# fuzz run of every reader of outside input, and the suite once more under AddressSanitizer +
+# UndefinedBehaviorSanitizer.
+# Ninja and ccache are used when present. With CI=true compiler warnings are errors.
+# ORVEKAN_SKIP_DEPS=1 skips looking for and installing packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 
 jobs=$(nproc)
+options=()
+if command -v ccache >/dev/null; then options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+if [ "${CI:-}" = true ]; then options+=(-DORVEKAN_WERROR=ON); else options+=(-DORVEKAN_WERROR=OFF); fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Configures a build folder: Ninja when present, unless the folder was made with Makefiles.
+configure() {
+  local dir=$1
+  shift
+  local generator=()
+  if command -v ninja >/dev/null && [ ! -f "$dir/Makefile" ]; then generator=(-G Ninja); fi
+  cmake -S . -B "$dir" "${generator[@]}" "${options[@]}" "$@"
+}
+
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 bash scripts/permission-tests.sh build
 
-# A short, seeded fuzz run of the archiver's extraction and renaming (clang + libFuzzer).
-FUZZ_RUNS=4000 bash tests/archiver/fuzz/run_fuzz.sh 60
+# Each reader from its committed seeds, with a fixed libFuzzer seed (clang + libFuzzer).
+FUZZ_SEED=1 FUZZ_RUNS=1500 FUZZ_SECONDS=20 bash tests/fuzz/run_fuzz.sh
 
 # The Debian package, checked as a user meets it (lintian, unpacked, the programs run).
 bash scripts/package.sh --check
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORVEKAN_SANITIZE=ON
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DORVEKAN_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L sanitize

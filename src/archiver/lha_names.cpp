@@ -101,7 +101,10 @@ LhaStatus NewEntryNameCp932(const std::string& utf8Name, std::string* cp932) {
         if (c == '/' || c == '\\' || c == ':') return BadName("separator in name");
     }
     auto converted = Utf8ToCp932(utf8Name);
-    if (!converted) return BadName("name cannot be written in CP932");
+    if (!converted) {
+        return BadName(Cp932Available() ? "name cannot be written in CP932"
+                                        : "no CP932 converter in iconv");
+    }
     // Some characters (U+00A5 YEN SIGN) map one way onto the byte of "\".
     if (SplitStored(*converted).size() != 1) return BadName("separator in name");
     *cp932 = std::move(*converted);

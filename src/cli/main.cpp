@@ -19,6 +19,25 @@ constexpr const char* kUsage =
     "  demo      暗号化と復号化を一通り試す\n"
     "各コマンドの説明: orvek <コマンド> --help\n";
 
+// What the format protects, printed after the commands by --help.
+constexpr const char* kSecurityNote =
+    "\n"
+    "安全性: 暗号化ファイルは、このプログラムを持たない人の目から内容を隠すだけです。\n"
+    "  外側の暗号の鍵は受取人の公開パスワードから決まり、その公開パスワードはどの暗号化\n"
+    "  ファイルのヘッダーにも入っています。非公開パスワードはプログラムの中でヘッダーの\n"
+    "  ものと照合されるだけです。このプログラムのソースを持つ人は、パスワードなしでどの\n"
+    "  暗号化ファイルも読めます。相手のプログラムがこの形式を使うため、形式は変えません。\n"
+    "  裁断は、ファイルシステム・バックアップ・SSD が残す複製には届きません。秘密を守る\n"
+    "  必要があるときは、現代的な認証付き暗号を使うツールを使ってください。\n"
+    "\n"
+    "Security: a container only hides its content from a casual reader without this program.\n"
+    "  The outer layer's key follows from the recipient's public password, and every\n"
+    "  container's header carries that public password; the private password is only compared,\n"
+    "  inside the program, with the one in the header. Anyone with this program's source can\n"
+    "  read any container without a password. Peers rely on the format, so it stays. Shredding\n"
+    "  cannot reach copies that the file system, backups or an SSD keep. Where secrecy matters,\n"
+    "  use a tool with modern authenticated encryption.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,6 +54,7 @@ int main(int argc, char** argv) {
     const Args args(argv + 2, argv + argc);
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kUsage, stdout);
+        std::fputs(kSecurityNote, stdout);
         return kExitOk;
     }
     if (command == "pubpass") return PubpassCommand(args);

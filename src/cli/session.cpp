@@ -7,6 +7,8 @@
 
 #include "cli/commands.h"
 #include "cli/terminal_prompt.h"
+#include "common/cp932.h"
+#include "common/file_io.h"
 #include "common/file_name.h"
 #include "store/program_state.h"
 #include "store/settings_file.h"
@@ -95,6 +97,11 @@ int CheckPublicPassword(const std::string& text) {
 }
 
 bool Session::Open() {
+    // Every file format here stores CP932: without the converter nothing can be read or written.
+    if (!Cp932Available()) {
+        PrintError(std::string(kCp932Unavailable));
+        return false;
+    }
     std::string error;
     if (InitPaths(&error) == kInitPathsFailed) {
         PrintError("データフォルダーを使えません: " + error);
@@ -102,8 +109,12 @@ bool Session::Open() {
     }
     context_.programDir = State().startup.programDir;
     // Without a settings file (the desktop program's first start has not run) the defaults
-    // apply: outputs go to the current directory.
-    LoadSettings();
+    // apply: outputs go to the current directory. A file that is there but cannot be read is
+    // not replaced by the defaults: its folders would silently go unused.
+    if (LoadSettings(&error) != kSettingsOk && FileExists(State().startup.settingsPath)) {
+        PrintError("設定ファイルを読み込めません: " + error);
+        return false;
+    }
     return true;
 }
 

@@ -8,12 +8,43 @@
 namespace orvekan {
 namespace {
 
+// An iconv descriptor opened once per thread and direction, closed when its thread ends. A
+// descriptor carries conversion state, so threads never share one.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (Valid()) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool Valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    // The descriptor back in its initial state, ready for a new text.
+    iconv_t Fresh() const {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        return cd_;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+enum class Direction { ToCp932, FromCp932 };
+
+const Converter& ConverterFor(Direction direction) {
+    thread_local const Converter toCp932("CP932", "UTF-8");
+    thread_local const Converter fromCp932("UTF-8", "CP932");
+    return direction == Direction::ToCp932 ? toCp932 : fromCp932;
+}
+
 // One conversion through iconv. On an invalid or unconvertible sequence it stops and reports
 // the input offset; with `lossy` it writes U+FFFD for the bad byte and continues instead.
-std::optional<std::string> Convert(const char* to, const char* from, std::string_view in,
-                                   size_t* badOffset, bool lossy) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+std::optional<std::string> Convert(Direction direction, std::string_view in, size_t* badOffset,
+                                   bool lossy) {
+    const Converter& converter = ConverterFor(direction);
+    if (!converter.Valid()) return std::nullopt;
+    iconv_t cd = converter.Fresh();
     std::string out;
     out.reserve(in.size() * 2 + 4);
     char* inPtr = const_cast<char*>(in.data());
@@ -47,23 +78,26 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
         if (badOffset) *badOffset = static_cast<size_t>(inPtr - in.data());
         break;
     }
-    iconv_close(cd);
     return result;
 }
 
 }  // namespace
 
 std::optional<std::string> Utf8ToCp932(std::string_view utf8, size_t* badOffset) {
-    return Convert("CP932", "UTF-8", utf8, badOffset, false);
+    return Convert(Direction::ToCp932, utf8, badOffset, false);
 }
 
 std::optional<std::string> Cp932ToUtf8(std::string_view cp932) {
-    return Convert("UTF-8", "CP932", cp932, nullptr, false);
+    return Convert(Direction::FromCp932, cp932, nullptr, false);
 }
 
 std::string Cp932ToUtf8Lossy(std::string_view cp932) {
-    auto r = Convert("UTF-8", "CP932", cp932, nullptr, true);
+    auto r = Convert(Direction::FromCp932, cp932, nullptr, true);
     return r ? *r : std::string();
+}
+
+bool Cp932Available() {
+    return ConverterFor(Direction::ToCp932).Valid() && ConverterFor(Direction::FromCp932).Valid();
 }
 
 std::optional<size_t> Cp932Length(std::string_view utf8) {

@@ -10,6 +10,16 @@
 
 namespace orvekan {
 
+// True when iconv can convert between UTF-8 and CP932 (glibc ships the converter as a module
+// that a minimal system may lack). Without it every conversion below fails; callers that turn
+// a failure into a message check this first, so that the message names the missing converter
+// rather than a character.
+bool Cp932Available();
+
+// The message for a missing converter.
+constexpr std::string_view kCp932Unavailable =
+    "CP932 conversion is not available: iconv has no CP932 converter (glibc's gconv modules)";
+
 // UTF-8 -> CP932. A character that CP932 cannot hold (an emoji, most non-Japanese scripts)
 // makes the whole conversion fail: nothing is dropped or replaced silently. When
 // `badOffset` is given it receives the byte offset of the first such character.

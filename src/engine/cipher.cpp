@@ -31,32 +31,40 @@ int32_t DecipherShifts(uint16_t n, uint8_t* buffer, uint16_t k1, uint16_t k2, ui
     return DecipherWith<ShiftPermutation>(n, buffer, KeyState{k1, k2, k3, k4, step});
 }
 
-// The byte shuffle form where the processor has it, chosen once.
+// The two forms in use: the byte shuffle form where the processor has it.
+struct CipherForms {
+    CipherFunction encipher = EncipherShifts;
+    CipherFunction decipher = DecipherShifts;
+};
+
+// Chosen on first use (thread-safe), not during static initialisation: another translation
+// unit's static initialiser may encipher before this one ran, and the compiler's processor
+// detection may not have run yet either, hence the explicit initialisation.
+const CipherForms& Forms() {
+    static const CipherForms forms = [] {
+        CipherForms f;
 #if defined(__x86_64__)
-// Runs during static initialisation, possibly before the compiler's own processor detection:
-// initialise that first.
-bool HasShuffle() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3");
-}
-const bool kHasShuffle = HasShuffle();
-const CipherFunction kEncipher = kHasShuffle ? cipher_shuffle::Encipher : EncipherShifts;
-const CipherFunction kDecipher = kHasShuffle ? cipher_shuffle::Decipher : DecipherShifts;
-#else
-const CipherFunction kEncipher = EncipherShifts;
-const CipherFunction kDecipher = DecipherShifts;
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("ssse3")) {
+            f.encipher = cipher_shuffle::Encipher;
+            f.decipher = cipher_shuffle::Decipher;
+        }
 #endif
+        return f;
+    }();
+    return forms;
+}
 
 }  // namespace
 
 int32_t EncipherBuffer(uint16_t n, uint8_t* buffer, uint16_t k1, uint16_t k2, uint16_t k3,
                        uint16_t k4, uint16_t step) {
-    return kEncipher(n, buffer, k1, k2, k3, k4, step);
+    return Forms().encipher(n, buffer, k1, k2, k3, k4, step);
 }
 
 int32_t DecipherBuffer(uint16_t n, uint8_t* buffer, uint16_t k1, uint16_t k2, uint16_t k3,
                        uint16_t k4, uint16_t step) {
-    return kDecipher(n, buffer, k1, k2, k3, k4, step);
+    return Forms().decipher(n, buffer, k1, k2, k3, k4, step);
 }
 
 int32_t EncipherBufferPortable(uint16_t n, uint8_t* buffer, const ChunkKeyWords& k) {

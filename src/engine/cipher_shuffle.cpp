@@ -8,9 +8,11 @@ namespace orvekan {
 namespace {
 
 // The same permutations as one byte shuffle (SSSE3), chosen at run time where the processor
-// has it.
-template <const uint8_t (&P)[8]>
+// has it. The template takes the whole table and the phase: a row of a table is a subobject,
+// which not every compiler accepts as a template argument.
+template <const uint8_t (&Table)[4][8], int Phase>
 inline uint64_t Shuffle(uint64_t v) {
+    constexpr const uint8_t(&P)[8] = Table[Phase];
     const __m128i order = _mm_setr_epi8(static_cast<char>(P[0]), static_cast<char>(P[1]),
                                         static_cast<char>(P[2]), static_cast<char>(P[3]),
                                         static_cast<char>(P[4]), static_cast<char>(P[5]),
@@ -23,11 +25,11 @@ inline uint64_t Shuffle(uint64_t v) {
 struct ShufflePermutation {
     template <int Phase>
     static uint64_t Encipher(uint64_t v) {
-        return Shuffle<kEncipherPermutation[Phase]>(v);
+        return Shuffle<kEncipherPermutation, Phase>(v);
     }
     template <int Phase>
     static uint64_t Decipher(uint64_t v) {
-        return Shuffle<kDecipherPermutation[Phase]>(v);
+        return Shuffle<kDecipherPermutation, Phase>(v);
     }
 };
 

@@ -46,7 +46,10 @@ bool PutText(WorkBuffer& work, size_t& pos, std::string_view utf8, const char* f
              std::string* error) {
     auto bytes = Utf8ToCp932(utf8);
     if (!bytes) {
-        if (error) *error = std::string(field) + ": a character cannot be stored in CP932";
+        if (error) {
+            *error = Cp932Available() ? std::string(field) + ": a character cannot be stored in CP932"
+                                      : std::string(kCp932Unavailable);
+        }
         return false;
     }
     if (bytes->find('\0') != std::string::npos || pos + bytes->size() + 1 > kHeaderBlockSize) {

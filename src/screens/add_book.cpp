@@ -16,11 +16,6 @@
 #include "store/program_state.h"
 
 namespace orvekan {
-namespace {
-
-QString U(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-}  // namespace
 
 TAddBook::TAddBook(Forms& forms) : QWidget(nullptr, Qt::Window), forms_(forms) {
     setObjectName("AddBook");
@@ -119,7 +114,7 @@ TAddBook::TAddBook(Forms& forms) : QWidget(nullptr, Qt::Window), forms_(forms) {
 
 void TAddBook::FormCreate() {
     QStringList titles;
-    for (std::string_view t : kAddressColumnTitles) titles << U(t);
+    for (std::string_view t : kAddressColumnTitles) titles << Q(t);
     StringGrid1->setHorizontalHeaderLabels(titles);
     for (int c = 0; c < 5; ++c) StringGrid1->setColumnWidth(c, kColumnWidths[c]);
     editMode_ = 0;

@@ -16,17 +16,16 @@
 #include <set>
 
 #include "screens/help_topics.h"
+#include "screens/widget_support.h"
 
 namespace orvekan {
 namespace {
-
-QString U(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // keyword -> pages, in the order of the contents
 std::map<QString, std::vector<const HelpTopic*>> KeywordIndex() {
     std::map<QString, std::vector<const HelpTopic*>> index;
     for (const HelpTopic& t : HelpTopics()) {
-        for (std::string_view k : t.keywords) index[U(k)].push_back(&t);
+        for (std::string_view k : t.keywords) index[Q(k)].push_back(&t);
     }
     return index;
 }
@@ -56,8 +55,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     contents_ = new QListWidget;
     contents_->setObjectName("HelpContents");
     for (const HelpTopic& t : HelpTopics()) {
-        auto* item = new QListWidgetItem(U(t.title), contents_);
-        item->setData(Qt::UserRole, U(t.page));
+        auto* item = new QListWidgetItem(Q(t.title), contents_);
+        item->setData(Qt::UserRole, Q(t.page));
     }
     connect(contents_, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { ShowPage(item->data(Qt::UserRole).toString()); });
@@ -107,11 +106,11 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addWidget(splitter, 1);
 
     FillKeywords(QString());
-    ShowPage(U(kHelpContentsPage));
+    ShowPage(Q(kHelpContentsPage));
 }
 
 void HelpWindow::ShowPage(const QString& page) {
-    QFile file(U(HelpResourcePrefix()) + page);
+    QFile file(Q(HelpResourcePrefix()) + page);
     if (!file.open(QIODevice::ReadOnly)) return;
     page_ = page;
     browser_->setHtml(QString::fromUtf8(file.readAll()));
@@ -122,7 +121,7 @@ void HelpWindow::ShowPage(const QString& page) {
 
 void HelpWindow::ShowContents() {
     tabs_->setCurrentIndex(0);
-    ShowPage(U(kHelpContentsPage));
+    ShowPage(Q(kHelpContentsPage));
 }
 
 void HelpWindow::ShowKeywordSearch() {
@@ -131,12 +130,12 @@ void HelpWindow::ShowKeywordSearch() {
     search_->setFocus();
 }
 
-void HelpWindow::ShowHelpOnHelp() { ShowPage(U(kHelpOnHelpPage)); }
+void HelpWindow::ShowHelpOnHelp() { ShowPage(Q(kHelpOnHelpPage)); }
 
 bool HelpWindow::ShowContext(int context) {
     if (const HelpTopic* topic = FindHelpTopic(context)) {
         tabs_->setCurrentIndex(0);
-        ShowPage(U(topic->page));
+        ShowPage(Q(topic->page));
         return true;
     }
     ShowContents();
@@ -167,8 +166,8 @@ void HelpWindow::KeywordChosen() {
     auto it = index.find(current->text());
     if (it == index.end()) return;
     for (const HelpTopic* t : it->second) {
-        auto* item = new QListWidgetItem(U(t->title), keywordTopics_);
-        item->setData(Qt::UserRole, U(t->page));
+        auto* item = new QListWidgetItem(Q(t->title), keywordTopics_);
+        item->setData(Qt::UserRole, Q(t->page));
     }
 }
 

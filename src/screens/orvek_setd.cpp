@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "common/file_name.h"
 #include "screens/forms.h"
 #include "screens/orvek_dir.h"
 #include "screens/ui_seam.h"

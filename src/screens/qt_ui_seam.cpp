@@ -10,11 +10,10 @@
 #include <QPushButton>
 
 #include "screens/help_window.h"
+#include "screens/widget_support.h"
 
 namespace orvekan {
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QWidget* DialogParent() {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <QRect>
@@ -66,8 +67,10 @@ W* Place(QWidget* parent, const QString& name, const QRect& geometry, Args&&... 
 // Moves a top-level window to the centre of its screen.
 void CentreOnScreen(QWidget* window);
 
-inline QString Q(const std::string& s) { return QString::fromStdString(s); }
-inline QString Q(const char* s) { return QString::fromUtf8(s); }
+// UTF-8 text to and from Qt's strings.
+inline QString Q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 inline std::string S(const QString& s) { return s.toStdString(); }
 
 }  // namespace orvekan

@@ -101,11 +101,6 @@ std::optional<PromptMessage> CheckDirectoryFields(const std::string& encryptFiel
     return std::nullopt;
 }
 
-std::string WithTrailingSlash(const std::string& directory) {
-    if (!directory.empty() && directory.back() == '/') return directory;
-    return directory + "/";
-}
-
 StartupScreen ClassifyStartupFile(const std::string& path) {
     ContainerHeader header;
     const int kind = ReadContainerHeader(path, header);

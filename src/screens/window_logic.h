@@ -68,9 +68,6 @@ std::optional<PromptMessage> CheckDirectoryFields(const std::string& encryptFiel
                                                   const std::string& decryptField,
                                                   const std::string& mailField);
 
-// A directory picked in the browse dialog as the settings keep it: with one trailing "/".
-std::string WithTrailingSlash(const std::string& directory);
-
 // ---- Launcher ----
 
 enum class StartupScreen { None, Decryption, Encryption };

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "common/cp932.h"
+#include "common/file_name.h"
 #include "common/file_io.h"
 #include "store/atomic_file.h"
 #include "store/line_reader.h"
@@ -26,7 +27,10 @@ std::optional<std::string> EncodeField(size_t column, const std::string& field,
     if (field.find(',') != std::string::npos) return title + "に「,」は使えません。";
     if (field.find_first_of("\r\n") != std::string::npos) return title + "に改行は使えません。";
     auto bytes = Utf8ToCp932(field);
-    if (!bytes) return title + "に保存できない文字が含まれています。";
+    if (!bytes) {
+        return Cp932Available() ? title + "に保存できない文字が含まれています。"
+                                : std::string(kCp932Unavailable);
+    }
     cp932 = std::move(*bytes);
     return std::nullopt;
 }
@@ -51,9 +55,7 @@ bool AddressEntry::IsEmpty() const {
 
 std::string AddressBookPath(const std::string& homeDir) {
     if (homeDir.empty()) return {};
-    std::string dir = homeDir;
-    if (dir.back() != '/') dir += '/';
-    return dir + std::string(kAddressBookFileName);
+    return WithTrailingSlash(homeDir) + std::string(kAddressBookFileName);
 }
 
 AddressEntry SplitAddressLine(std::string_view line) {

@@ -16,9 +16,15 @@ constexpr std::string_view kAddressBookFileName = "addbook.csv";
 // The working subdirectories made on a first start, in the order they are made.
 constexpr std::string_view kWorkSubdirs[] = {"crypt", "temp", "mail"};
 
-// The user's data folder $XDG_DATA_HOME/orvekan/ (default ~/.local/share/orvekan/), with a
-// trailing "/"; created with owner-only permissions when missing. A relative XDG_DATA_HOME is
-// ignored, as the XDG rules say. Empty when the folder cannot be had (then `error` says why).
+// The user's home folder: HOME, or where HOME is unset or not absolute (a service, a cron job,
+// `env -i`), the one the password database names. Empty when neither has an absolute one.
+std::string UserHomeFolder();
+
+// The user's data folder $XDG_DATA_HOME/orvekan/ (default ~/.local/share/orvekan/, with the home
+// folder from the password database when HOME is unset), with a trailing "/"; created with
+// owner-only permissions when missing, and tightened to them when it was looser. A relative
+// XDG_DATA_HOME is ignored, as the XDG rules say. Empty when the folder cannot be had or belongs
+// to another user (then `error` says why).
 std::string ResolveProgramDir(std::string* error = nullptr);
 
 }  // namespace orvekan

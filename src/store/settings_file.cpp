@@ -106,7 +106,9 @@ public:
         }
         auto cp932 = Utf8ToCp932(line);
         if (!cp932) {
-            error_ = "「" + std::string(key) + "」の値に保存できない文字が含まれています。";
+            error_ = Cp932Available()
+                         ? "「" + std::string(key) + "」の値に保存できない文字が含まれています。"
+                         : std::string(kCp932Unavailable);
             return;
         }
         // Longer lines would come back cut at the next load.
@@ -181,7 +183,7 @@ int LoadSettings(const SettingsLocation& where, Settings& settings, std::string*
     for (const KeyRule& rule : kKeyRules) {
         auto key = Utf8ToCp932(rule.key);
         if (!key) {
-            if (error) *error = "CP932 conversion is not available";
+            if (error) *error = std::string(kCp932Unavailable);
             return kSettingsCannotOpen;
         }
         keys.push_back(std::move(*key));

@@ -29,6 +29,23 @@ TEST_F(OrvekCliTest, PubpassReadsOneLineOfStandardInput) {
     EXPECT_EQ(Run({"encrypt", "--help"}).exit, 0);
 }
 
+// The help says plainly what the format does not protect, in both languages.
+TEST_F(OrvekCliTest, HelpStatesWhatTheFormatDoesNotProtect) {
+    for (const char* option : {"--help", "-h", "help"}) {
+        Result r = Run({option});
+        EXPECT_EQ(r.exit, 0) << option;
+        for (const char* fact :
+             {"パスワードなしでどの", "認証付き暗号", "SSD",
+              "Anyone with this program's source can\n  read any container without a password",
+              "every\n  container's header carries that public password",
+              "modern authenticated encryption"}) {
+            EXPECT_NE(r.out.find(fact), std::string::npos) << option << ": " << fact;
+        }
+    }
+    // Not in the short usage that goes with a mistake.
+    EXPECT_EQ(Run({}).err.find("Security:"), std::string::npos);
+}
+
 TEST_F(OrvekCliTest, EncryptThenDecryptEveryForm) {
     const std::string plain = std::string(20000, 'a') + testing::RandomBytes(5000, 1);
     struct Case {
@@ -148,6 +165,18 @@ TEST_F(OrvekCliTest, SigningChecksThePrivatePasswordAgainstTheOwnPublicPassword)
     Result decrypted = Run({"decrypt", "--password-file", "pw", "-o", "out", "doc.CRY"});
     EXPECT_EQ(decrypted.exit, 0) << decrypted.err;
     EXPECT_NE(decrypted.err.find(pub + " Yamada"), std::string::npos) << decrypted.err;
+}
+
+TEST_F(OrvekCliTest, AnUnreadableSettingsFileIsReportedNotReplacedByDefaults) {
+    // A folder where the settings file belongs: it opens, but reading it fails.
+    mkdir(data.c_str(), 0700);
+    mkdir((data + "/orvekan").c_str(), 0700);
+    mkdir((data + "/orvekan/orvekan.ini").c_str(), 0700);
+    WriteFile(work + "doc.bin", "x");
+    Result r = Run({"encrypt", "-r", pub, "doc.bin"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find("設定ファイルを読み込めません"), std::string::npos) << r.err;
+    EXPECT_FALSE(FileExists(work + "doc.CRY"));
 }
 
 TEST_F(OrvekCliTest, AnotherInstanceIsTurnedAway) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace orvekan {
 namespace {
 
@@ -25,6 +29,30 @@ TEST(Cp932, UnconvertibleCharacterFailsWithItsOffset) {
     EXPECT_EQ(bad, 2u);
     EXPECT_FALSE(Cp932Length("é"));  // Latin-1 letters have no CP932 code
     EXPECT_FALSE(Cp932ToUtf8("\x83"));  // a lead byte without its trail byte
+}
+
+// The converters are kept open between calls: a failure part-way must not leave state behind
+// for the next text, and threads must not share one.
+TEST(Cp932, KeptConvertersStartEveryTextAfresh) {
+    EXPECT_TRUE(Cp932Available());
+    EXPECT_FALSE(Cp932ToUtf8("\x83"));  // stops inside a character
+    EXPECT_EQ(Cp932ToUtf8("\x83\x5C"), "ソ");
+    EXPECT_FALSE(Utf8ToCp932("\xE3\x82"));  // a cut UTF-8 sequence
+    EXPECT_EQ(Utf8ToCp932("ソ"), "\x83\x5C");
+
+    const std::string text = "並行して変換する文字列 ～①";
+    const std::string bytes = Utf8ToCp932(text).value_or("");
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 500; ++i) {
+                if (Utf8ToCp932(text) != bytes || Cp932ToUtf8(bytes) != text) ++wrong;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(Cp932, LossyDecodeMarksBadBytes) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,9 @@ struct LoadCase {
     std::vector<std::string> lines;
     std::vector<Expect> expect;
 };
+
+// A failure report shows the case's description instead of the bytes of the struct.
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.what; }
 
 class SettingsLoad : public StoreTest, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -90,7 +94,7 @@ const LoadCase kLoadCases[] = {
       {&Settings::mailSend, "mailer -t %%A -f %%F -s %%T"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(EdgeCases, SettingsLoad, ::testing::ValuesIn(kLoadCases));
+INSTANTIATE_TEST_SUITE_P(EdgeCases, SettingsLoad, ::testing::ValuesIn(kLoadCases), NameFromWhat());
 
 class SettingsLoadFile : public StoreTest {
 protected:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -93,6 +95,31 @@ TEST_F(Startup, ARelativeXdgDataHomeIsIgnored) {
     std::string resolved = ResolveProgramDir();
     setenv("HOME", savedHome.c_str(), 1);
     EXPECT_EQ(resolved, dir / ".local/share/orvekan/");
+}
+
+TEST_F(Startup, WithoutAUsableHomeTheHomeFolderComesFromThePasswordDatabase) {
+    const struct passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    for (const char* home : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+        if (home) {
+            setenv("HOME", home, 1);
+        } else {
+            unsetenv("HOME");
+        }
+        EXPECT_EQ(UserHomeFolder(), user->pw_dir) << (home ? home : "(unset)");
+    }
+    setenv("HOME", dir.path().c_str(), 1);
+    EXPECT_EQ(UserHomeFolder(), dir.path());
+    setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST_F(Startup, ALooserDataFolderIsTightenedToTheOwnerAlone) {
+    ASSERT_EQ(mkdir(programDir().c_str(), 0700), 0);
+    ASSERT_EQ(chmod(programDir().c_str(), 0755), 0);
+    EXPECT_EQ(ResolveProgramDir(), programDir());
+    EXPECT_EQ(Permissions(programDir()), 0700u);
 }
 
 TEST_F(Startup, AFileWhereTheFolderBelongsIsAFailure) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/user_prompt.h"
@@ -38,6 +39,19 @@ std::string FixturePath(const std::string& name);
 // still running after `limit` is killed and -2 returned, so a hang fails the test instead of
 // stopping the whole suite.
 int WaitGuarded(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(60));
+
+// A parameterised test's name made from its case's description, so that a failure names the
+// case and `ctest -R` can pick it: "Check10= is not Check1=" -> "Check10IsNotCheck1". ASCII
+// letters and digits are kept and every word is capitalised; anything else separates words.
+std::string CaseName(std::string_view description);
+
+// The name generator for INSTANTIATE_TEST_SUITE_P over cases that carry a `what` description.
+struct NameFromWhat {
+    template <class ParamInfo>
+    std::string operator()(const ParamInfo& info) const {
+        return CaseName(info.param.what);
+    }
+};
 
 // Answers questions from a queue (default: Ok/Yes when the queue is empty, which a test can
 // forbid) and records every message shown.

@@ -2,15 +2,13 @@
 // second than the whole-archive target. Input: one byte choosing the method, three bytes of
 // original size (18 bits used: at most 256 KiB), then the compressed stream. Must never crash, hang, or hand
 // the sink more bytes than the stated size.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "archiver/lh_decoder.h"
 #include "common/file_io.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -23,20 +21,6 @@ public:
     uint64_t total = 0;
 };
 
-// Never destroyed, so that the clean-up at exit can still read it.
-const std::string& StreamPath() {
-    static const std::string* path = [] {
-        char pattern[] = "/tmp/lha-decode-fuzz-XXXXXX";
-        int fd = mkstemp(pattern);
-        if (fd < 0) std::abort();
-        close(fd);
-        auto* made = new std::string(pattern);
-        std::atexit([] { unlink(StreamPath().c_str()); });
-        return made;
-    }();
-    return *path;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -44,14 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const int kDicBits[] = {13, 15, 16};
     const int dicBits = kDicBits[data[0] % 3];
     const uint64_t original = data[1] | (data[2] << 8) | (static_cast<uint64_t>(data[3] & 3) << 16);
-    {
-        FILE* f = std::fopen(StreamPath().c_str(), "wb");
-        if (!f) std::abort();
-        std::fwrite(data + 4, 1, size - 4, f);
-        std::fclose(f);
-    }
+    const std::string stream = orvekan_fuzz::ScratchDir() + "stream";
+    orvekan_fuzz::WriteBytes(stream, data + 4, size - 4);
     orvekan::InFile in;
-    if (!in.Open(StreamPath())) std::abort();
+    if (!in.Open(stream)) std::abort();
     CountingSink sink;
     uint16_t crc = 0;
     orvekan::LhaStatus st = orvekan::DecodeLhStream(in, size - 4, original, dicBits, sink, &crc);

@@ -2,15 +2,7 @@
 // Must hold for every input: no crash or sanitizer report, nothing written outside the output
 // folder, no temporary file left behind, a renamed archive that our reader accepts again, and,
 // when the original extracted, the renamed one extracts to the same bytes under the new name.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -18,43 +10,11 @@
 #include "archiver/lha_header.h"
 #include "archiver/lha_renamer.h"
 #include "common/file_io.h"
+#include "fuzz_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Never destroyed, so that the clean-up at exit can still read it.
-const std::string& WorkDir() {
-    static const std::string* dir = [] {
-        char pattern[] = "/tmp/lha-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) std::abort();
-        auto* path = new std::string(std::string(made) + "/");
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(WorkDir(), ec);
-        });
-        return path;
-    }();
-    return *dir;
-}
-
-std::set<std::string> Names(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
+using namespace orvekan_fuzz;
 
 bool ArchiveParses(const std::string& path) {
     orvekan::InFile in;
@@ -74,18 +34,14 @@ bool ArchiveParses(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& work = WorkDir();
+    ClearScratch();
+    const std::string& work = ScratchDir();
     const std::string archive = work + "a.lzh";
     const std::string out1 = work + "out1/";
     const std::string out2 = work + "out2/";
-    fs::remove_all(out1);
-    fs::remove_all(out2);
     fs::create_directory(out1);
     fs::create_directory(out2);
-    {
-        std::ofstream f(archive, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    WriteBytes(archive, data, size);
     orvekan::ExtractOptions options;
     options.maxOriginalSize = 1 << 16;  // keep a run short whatever the header claims
 

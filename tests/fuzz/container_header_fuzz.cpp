@@ -1,0 +1,34 @@
+// libFuzzer target: arbitrary bytes as a received file whose header is read without a password,
+// both as a binary container and as text armour (the file has no telling extension, so the
+// reader tries both). Must hold for every input: no crash or sanitizer report, nothing written,
+// and a result that is one of the documented ones, with an empty header when the file is not a
+// container.
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "engine/container.h"
+#include "fuzz_support.h"
+
+using namespace orvekan_fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ClearScratch();
+    const std::string input = ScratchDir() + "received";
+    WriteBytes(input, data, size);
+
+    orvekan::ContainerHeader header;
+    orvekan::BaseKey key{};
+    const int kind = orvekan::ReadContainerHeader(input, header, &key);
+
+    Check(kind == orvekan::kContainerBinary || kind == orvekan::kContainerText ||
+              kind == orvekan::kNotContainer,
+          "unexpected result for a readable file");
+    if (kind == orvekan::kNotContainer) {
+        Check(header.versionTag.empty() && header.title.empty() && header.toName.empty(),
+              "header filled for a file that is not a container");
+    }
+    Check(Names(ScratchDir()) == std::set<std::string>{"received"}, "the reader wrote a file");
+    Check(Slurp(input).size() == size, "the reader changed its input");
+    return 0;
+}

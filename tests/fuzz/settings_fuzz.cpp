@@ -1,0 +1,47 @@
+// libFuzzer target: arbitrary bytes as the settings file. Must hold for every input: no crash or
+// sanitizer report, nothing written by loading, and, when the loaded values can be saved, a
+// saved file that loads back to values that can be saved again.
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "fuzz_support.h"
+#include "store/settings_file.h"
+
+using namespace orvekan_fuzz;
+
+namespace {
+
+// The one place that calls the loader and the writer.
+bool Load(const std::string& path, orvekan::Settings& settings) {
+    return orvekan::LoadSettings({path, ScratchDir()}, settings) == orvekan::kSettingsOk;
+}
+
+bool Save(const std::string& path, orvekan::Settings settings) {
+    settings.settingsDirty = 1;
+    return orvekan::SaveSettings({path, ScratchDir()}, settings) == orvekan::kSettingsOk;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ClearScratch();
+    const std::string input = ScratchDir() + "orvekan.ini";
+    WriteBytes(input, data, size);
+
+    orvekan::Settings loaded;
+    Check(Load(input, loaded), "a readable settings file did not load");
+    Check(Names(ScratchDir()) == std::set<std::string>{"orvekan.ini"}, "loading wrote a file");
+    Check(loaded.homeDir.empty() || loaded.homeDir == ScratchDir(),
+          "the home folder is not the program folder");
+
+    // Values holding U+FFFD (bytes that were not CP932) are refused by the writer: no round trip.
+    // A byte-exact round trip is not promised either: a key is found anywhere in a line, so a
+    // value holding another key's text reads back differently, as peers read it too.
+    const std::string first = ScratchDir() + "first.ini";
+    if (!Save(first, loaded)) return 0;
+    orvekan::Settings again;
+    Check(Load(first, again), "a saved settings file does not load");
+    Check(Save(ScratchDir() + "second.ini", again), "reloaded values cannot be saved");
+    return 0;
+}
