@@ -199,8 +199,8 @@ std::string ArmourHeading(std::string_view title, std::string_view toName,
 }
 
 int WriteArmour(const std::string& containerPath, const std::string& armourPath,
-                std::string_view heading) {
-    const time_t now = time(nullptr);
+                std::string_view heading, time_t now) {
+    if (now == 0) now = time(nullptr);
     auto dateLine = Utf8ToCp932("<<親展文書>>  Date : " + ShortDateText(now) + "  Time : " +
                                 LongTimeText(now) + kCrLf);
     auto headingBytes = Utf8ToCp932(heading);

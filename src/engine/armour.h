@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -22,8 +23,9 @@ std::string ArmourHeading(std::string_view title, std::string_view toName,
 // Status: 0 success; -1 the container cannot be opened or reading it failed; -2 the armour
 // cannot be created or writing it failed (the incomplete armour is removed); -3 the heading
 // holds a character that CP932 cannot store (nothing is created).
+// `now` is the time on the date line (0: the clock's).
 int WriteArmour(const std::string& containerPath, const std::string& armourPath,
-                std::string_view heading);
+                std::string_view heading, time_t now = 0);
 
 constexpr int kArmourFileMode = 0;
 constexpr int kArmourHeaderMode = 1;

@@ -168,13 +168,13 @@ int BuildHeaderBlock(const ContainerHeader& h, WorkBuffer& work, std::string* er
 }
 
 int WriteContainer(const std::string& payloadPath, const std::string& containerPath,
-                   WorkBuffer& work, size_t fileDateTimeOffset) {
+                   WorkBuffer& work, size_t fileDateTimeOffset, const BaseKey* fixedKey) {
     InFile payload;
     if (!payload.Open(payloadPath)) return -1;
     OutFile container;
     if (!container.Create(containerPath)) return -2;
 
-    const BaseKey key = DrawBaseKey();
+    const BaseKey key = fixedKey ? *fixedKey : DrawBaseKey();
     const size_t chunkLength = KeySpread(key) + kDataChunkBase;
     container.Write(kContainerMagic.data(), kContainerMagic.size());
     if (fileDateTimeOffset + 4 <= kHeaderBlockSize) {

@@ -24,7 +24,7 @@ EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inp
                           const std::string& toName, const std::string& toPublicPassword,
                           const std::string& signerPublicPassword, bool compress,
                           bool deleteInput) {
-    const time_t now = time(nullptr);
+    const time_t now = context.testSeam.now.value_or(time(nullptr));
     ContainerHeader header;
     header.versionTag = std::string(kVersionTag);
     header.title = title;
@@ -53,6 +53,9 @@ EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inp
         if (PathName(inputPath) != header.sourceName) {
             RunArchiverCommand("n \"" + archive + "\" *.* -gr" + header.sourceName);
         }
+        // The header's date is the archive's: the time it was made.
+        const struct timespec times[2] = {{now, 0}, {now, 0}};
+        ::utimensat(AT_FDCWD, archive.c_str(), times, 0);
         payload = archive;
     }
 
@@ -61,7 +64,8 @@ EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inp
         if (compress) ShredFile(0, archive);
         return EncryptStatus::kCannotCreate;
     }
-    int status = WriteContainer(payload, first, work, static_cast<size_t>(fileDateTimeOffset));
+    const BaseKey* fixedKey = context.testSeam.baseKey ? &*context.testSeam.baseKey : nullptr;
+    int status = WriteContainer(payload, first, work, static_cast<size_t>(fileDateTimeOffset), fixedKey);
     if (compress) ShredFile(0, archive);
     if (status != 0) {
         ShredFile(0, first);
@@ -81,7 +85,7 @@ EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inp
     }
 
     if (!textPath.empty()) {
-        status = WriteArmour(container, textPath, ArmourHeading(title, toName, fromName));
+        status = WriteArmour(container, textPath, ArmourHeading(title, toName, fromName), now);
         if (status == -3) status = static_cast<int>(EncryptStatus::kHeaderInvalid);
         if (binaryPath.empty()) ShredFile(0, container);
     }

@@ -1,0 +1,134 @@
+// The containers the pipelines write, compared byte for byte with digests of the containers that
+// the earlier route (named work files, one pass per layer) wrote for the same input, key and
+// clock; and containers made by that route, kept as fixtures, decrypted again.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "common/dos_time.h"
+#include "common/file_io.h"
+#include "engine/output_names.h"
+#include "engine/password.h"
+#include "engine/pipelines.h"
+#include "support/test_support.h"
+
+namespace orvekan {
+namespace {
+
+using testing::ReadFile;
+using testing::WriteFile;
+
+const std::string kPrivate = "secret12";
+constexpr BaseKey kFixedKey{0x3A7C, 0x11F2, 0x8B05, 0xC4E9};  // spread 5: data chunks of 35 bytes
+constexpr time_t kFixedNow = 1700000000;                        // 2023-11-14 22:13:20 UTC
+constexpr uint32_t kInputDate = (uint32_t((2021 - 1980) << 9 | 3 << 5 | 9) << 16) | (14u << 11 | 30u << 5);
+
+uint64_t Fnv1a(const std::string& bytes) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
+// Random data for the stored cases, a repeating text for the compressed ones (so that the
+// archive really holds compressed data).
+std::string Payload(size_t size, bool compress) {
+    if (!compress) return testing::RandomBytes(size, 11);
+    std::string text;
+    for (size_t i = 0; text.size() < size; ++i) text += "行 " + std::to_string(i * 7919 % 1000) + " abc\r\n";
+    text.resize(size);
+    return text;
+}
+
+class PipelineBytesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedTz_ = std::getenv("TZ") ? std::getenv("TZ") : "";
+        hadTz_ = std::getenv("TZ") != nullptr;
+        setenv("TZ", "UTC", 1);
+        tzset();
+        context.programDir = dir / "program/";
+        mkdir(context.programDir.c_str(), 0700);
+        mkdir((dir / "out").c_str(), 0700);
+        context.testSeam.baseKey = kFixedKey;
+        context.testSeam.now = kFixedNow;
+    }
+    void TearDown() override {
+        if (hadTz_) {
+            setenv("TZ", savedTz_.c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+    EncryptStatus Encrypt(const std::string& plain, bool compress) {
+        WriteFile(dir / "報告書.txt", plain);
+        EXPECT_TRUE(SetFileDosDateTime(dir / "報告書.txt", kInputDate));
+        return EncryptFile(context, dir / "報告書.txt", dir / "c.CRY", dir / "c.TXT", "題名", "山田", "佐藤",
+                           DerivePassword(0, kPrivate), "", compress, false);
+    }
+
+    testing::TempDir dir;
+    PipelineContext context;
+    std::string savedTz_;
+    bool hadTz_ = false;
+};
+
+struct GoldenCase {
+    size_t size;
+    bool compress;
+    uint64_t binaryDigest;
+    uint64_t armourDigest;
+};
+
+// Sizes around the frame (383, 384), multiples of the data chunk (35) and of the wrapping chunk
+// (121 with this key and password), and a few MiB.
+const GoldenCase kGolden[] = {
+    {0, false, 0xa5a274f6433db8b9ull, 0xc859d848b4c6640ull},
+    {1, false, 0x9a835ecabc63797bull, 0x12292592f6192d9eull},
+    {383, false, 0x91fa0bec4aa05871ull, 0xc4d97fb401477ea4ull},
+    {384, false, 0xbd73b60a8655d36bull, 0xd83be7d85873f46bull},
+    {35 * 100, false, 0x424a997b1cd096adull, 0xbb2f7699c5e780c2ull},
+    {121 * 35 * 3, false, 0xba1ee6fd7af0acc2ull, 0x3cf90e06108595b8ull},
+    {3 * 1024 * 1024 + 17, false, 0xa8fc8508c74851ebull, 0xc9e6d86bc87baa52ull},
+    {0, true, 0x31ae96d226499d8bull, 0xdf272dabd1331fa5ull},
+    {1, true, 0x3c198374f5a7a5full, 0x71a5723516776281ull},
+    {384, true, 0x6b216f9af8a02714ull, 0x9ee29daf703f1a50ull},
+    {200000, true, 0xe64500ccf1991c9cull, 0x16cce797fb80c030ull},
+};
+
+TEST_F(PipelineBytesTest, ContainersMatchTheEarlierRouteByteForByte) {
+    for (const GoldenCase& c : kGolden) {
+        ASSERT_EQ(Encrypt(Payload(c.size, c.compress), c.compress), EncryptStatus::kOk) << c.size;
+        EXPECT_EQ(Fnv1a(ReadFile(dir / "c.CRY")), c.binaryDigest)
+            << "binary, size " << c.size << (c.compress ? " compressed" : "") << std::hex << " 0x"
+            << Fnv1a(ReadFile(dir / "c.CRY"));
+        EXPECT_EQ(Fnv1a(ReadFile(dir / "c.TXT")), c.armourDigest)
+            << "armour, size " << c.size << (c.compress ? " compressed" : "") << std::hex << " 0x"
+            << Fnv1a(ReadFile(dir / "c.TXT"));
+    }
+}
+
+// Containers written by the earlier route from the same 1000 random bytes (seed 11), dated
+// 2021-03-09 14:30 local time, in every form: they decrypt to those bytes with that date.
+TEST_F(PipelineBytesTest, ContainersOfTheEarlierRouteDecryptTheSame) {
+    for (const char* name : {"stored.CRY", "stored.TXT", "packed.CRY", "packed.TXT"}) {
+        const std::string input = testing::FixturePath(std::string("engine/earlier/") + name);
+        ContainerSummary summary;
+        ASSERT_EQ(ProbeContainer(input, summary), ProbeStatus::kOk) << name;
+        EXPECT_EQ(summary.header.sourceName, "plain.bin") << name;
+        testing::ScriptedPrompt prompt;
+        int failures = 0;
+        const std::string output = dir / "out/plain.bin";
+        RemoveFile(output);
+        const DecryptionRun run =
+            RunDecryption(context, summary, failures, input, output, kPrivate, prompt);
+        EXPECT_EQ(run.decryptStatus, DecryptStatus::kOk) << name;
+        EXPECT_EQ(ReadFile(output), testing::RandomBytes(1000, 11)) << name;
+        EXPECT_EQ(static_cast<uint32_t>(FileDosDateTime(output)), kInputDate) << name;
+    }
+}
+
+}  // namespace
+}  // namespace orvekan
