@@ -43,6 +43,7 @@ enum class EncryptStatus : int {
     kNotContainer = 1,   // the first layer is not a container (cannot happen after writing it)
     kHeaderInvalid = -3,  // a header field cannot be stored (CP932, size)
     kCompressFailed = -9,
+    kTooLargeToCompress = -10,  // the archive format holds files up to 4 GiB - 1 byte
 };
 
 // Encrypts `inputPath` for the recipient with `toPublicPassword` into the binary container
