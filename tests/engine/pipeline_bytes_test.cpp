@@ -1,8 +1,13 @@
 // The containers the pipelines write, compared byte for byte with digests of the containers that
 // the earlier route (named work files, one pass per layer) wrote for the same input, key and
 // clock; and containers made by that route, kept as fixtures, decrypted again.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -108,6 +113,145 @@ TEST_F(PipelineBytesTest, ContainersMatchTheEarlierRouteByteForByte) {
             << "armour, size " << c.size << (c.compress ? " compressed" : "") << std::hex << " 0x"
             << Fnv1a(ReadFile(dir / "c.TXT"));
     }
+}
+
+TEST_F(PipelineBytesTest, TheBytesDoNotDependOnTheNumberOfThreads) {
+    const std::string plain = Payload(5 * 1024 * 1024 + 3, false);
+    std::string first;
+    for (unsigned threads : {1u, 2u, 5u}) {
+        context.threads = threads;
+        ASSERT_EQ(Encrypt(plain, false), EncryptStatus::kOk) << threads;
+        const std::string container = ReadFile(dir / "c.CRY") + ReadFile(dir / "c.TXT");
+        if (first.empty()) first = container;
+        EXPECT_TRUE(container == first) << threads << " threads";
+        for (const char* name : {"c.CRY", "c.TXT"}) {
+            ContainerSummary summary;
+            ASSERT_EQ(ProbeContainer(dir / name, summary), ProbeStatus::kOk);
+            testing::ScriptedPrompt prompt;
+            int failures = 0;
+            RemoveFile(dir / "out/p");
+            EXPECT_EQ(RunDecryption(context, summary, failures, dir / name, dir / "out/p", kPrivate, prompt)
+                          .decryptStatus,
+                      DecryptStatus::kOk);
+            EXPECT_TRUE(ReadFile(dir / "out/p") == plain) << name << threads;
+        }
+    }
+}
+
+// Names in a folder that are not the given ones: what a failed run might have left behind.
+std::vector<std::string> Strays(const std::string& folder, std::vector<std::string> expected) {
+    std::vector<std::string> found;
+    DIR* d = opendir(folder.c_str());
+    while (dirent* e = readdir(d)) {
+        const std::string n = e->d_name;
+        if (n == "." || n == ".." || std::find(expected.begin(), expected.end(), n) != expected.end()) continue;
+        found.push_back(n);
+    }
+    closedir(d);
+    return found;
+}
+
+TEST_F(PipelineBytesTest, AWriteFaultLeavesTheOldOutputsAndTheInputAsTheyWere) {
+    const std::string plain = Payload(3 * 1024 * 1024, false);
+    for (bool compress : {false, true}) {
+        for (int64_t after : {0, 200, 70000, 2 * 1024 * 1024 + 5, 5 * 1024 * 1024}) {
+            WriteFile(dir / "c.CRY", "old binary");
+            WriteFile(dir / "c.TXT", "old text");
+            io_faults::FailWritesAfter(after);
+            const EncryptStatus status = Encrypt(plain, compress);
+            io_faults::Reset();
+            EXPECT_NE(status, EncryptStatus::kOk) << after << compress;
+            EXPECT_EQ(ReadFile(dir / "c.CRY"), "old binary") << after << compress;
+            EXPECT_EQ(ReadFile(dir / "c.TXT"), "old text") << after << compress;
+            EXPECT_TRUE(ReadFile(dir / "報告書.txt") == plain);
+            EXPECT_EQ(Strays(dir.path(), {"c.CRY", "c.TXT", "報告書.txt", "program", "out"}),
+                      std::vector<std::string>{})
+                << after << compress;
+            EXPECT_EQ(Strays(context.programDir, {}), std::vector<std::string>{});
+        }
+        ASSERT_EQ(Encrypt(plain, compress), EncryptStatus::kOk);
+        for (const char* name : {"c.CRY", "c.TXT"}) {
+            for (int64_t after : {0, 100, 1024 * 1024 + 7}) {
+                WriteFile(dir / "out/p", "old plain");
+                ContainerSummary summary;
+                ASSERT_EQ(ProbeContainer(dir / name, summary), ProbeStatus::kOk);
+                testing::ScriptedPrompt prompt;
+                int failures = 0;
+                io_faults::FailWritesAfter(after);
+                const DecryptionRun run =
+                    RunDecryption(context, summary, failures, dir / name, dir / "out/p", kPrivate, prompt);
+                io_faults::Reset();
+                EXPECT_FALSE(run.Decrypted()) << name << after << compress;
+                EXPECT_EQ(ReadFile(dir / "out/p"), "old plain") << name << after << compress;
+                EXPECT_EQ(Strays(dir / "out", {"p"}), std::vector<std::string>{}) << name << after;
+            }
+        }
+    }
+}
+
+TEST_F(PipelineBytesTest, ANameWithADoubleQuoteIsCompressedAndComesBack) {
+    const std::string plain = Payload(5000, true);
+    WriteFile(dir / "say \"hi\".txt", plain);
+    ASSERT_EQ(EncryptFile(context, dir / "say \"hi\".txt", dir / "q.CRY", "", "", "", "", DerivePassword(0, kPrivate),
+                          "", true, false),
+              EncryptStatus::kOk);
+    ContainerSummary summary;
+    ASSERT_EQ(ProbeContainer(dir / "q.CRY", summary), ProbeStatus::kOk);
+    EXPECT_EQ(summary.header.sourceName, "say \"hi\".txt");
+    testing::ScriptedPrompt prompt;
+    int failures = 0;
+    const std::string output = dir / "out/say \"hi\".txt";
+    EXPECT_EQ(RunDecryption(context, summary, failures, dir / "q.CRY", output, kPrivate, prompt).decryptStatus,
+              DecryptStatus::kOk);
+    EXPECT_EQ(ReadFile(output), plain);
+}
+
+TEST_F(PipelineBytesTest, ArmourWithLinuxLineEndsOrTrailingBlanksDecrypts) {
+    const std::string plain = Payload(20000, false);
+    ASSERT_EQ(Encrypt(plain, false), EncryptStatus::kOk);
+    const std::string armour = ReadFile(dir / "c.TXT");
+    ASSERT_EQ(std::system(("sed 's/\\r$//' '" + dir / "c.TXT" + "' > '" + dir / "lf.TXT'").c_str()), 0);
+    std::string blanks;
+    for (size_t pos = 0, next; (next = armour.find("\r\n", pos)) != std::string::npos; pos = next + 2) {
+        blanks += armour.substr(pos, next - pos) + (next % 3 ? "  \n" : "\t\r\n");
+    }
+    WriteFile(dir / "blanks.TXT", blanks);
+    for (const char* name : {"lf.TXT", "blanks.TXT"}) {
+        ContainerSummary summary;
+        ASSERT_EQ(ProbeContainer(dir / name, summary), ProbeStatus::kOk) << name;
+        EXPECT_EQ(summary.kind, kKindArmoured);
+        testing::ScriptedPrompt prompt;
+        int failures = 0;
+        RemoveFile(dir / "out/p");
+        EXPECT_EQ(RunDecryption(context, summary, failures, dir / name, dir / "out/p", kPrivate, prompt).decryptStatus,
+                  DecryptStatus::kOk)
+            << name;
+        EXPECT_TRUE(ReadFile(dir / "out/p") == plain) << name;
+    }
+}
+
+TEST_F(PipelineBytesTest, ProgressRisesToTheTotal) {
+    const std::string plain = Payload(5 * 1024 * 1024, false);
+    std::vector<std::pair<uint64_t, uint64_t>> calls;
+    context.progress = [&](uint64_t done, uint64_t total) { calls.emplace_back(done, total); };
+    ASSERT_EQ(Encrypt(plain, false), EncryptStatus::kOk);
+    ASSERT_GE(calls.size(), 2u);
+    for (size_t i = 1; i < calls.size(); ++i) EXPECT_GE(calls[i].first, calls[i - 1].first);
+    EXPECT_EQ(calls.back(), std::make_pair(uint64_t{plain.size()}, uint64_t{plain.size()}));
+}
+
+// A sparse file just over 4 GiB costs no disk space; where the file system cannot make one the
+// case is skipped.
+TEST_F(PipelineBytesTest, CompressionOfMoreThan4GiBIsRefusedUpFront) {
+    const std::string big = dir / "big.bin";
+    const int fd = open(big.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const bool sparse = ftruncate(fd, (int64_t{1} << 32) + 1) == 0;
+    close(fd);
+    if (!sparse) GTEST_SKIP() << "no sparse files here";
+    EXPECT_EQ(EncryptFile(context, big, dir / "big.CRY", "", "", "", "", DerivePassword(0, kPrivate), "", true, false),
+              EncryptStatus::kTooLargeToCompress);
+    EXPECT_FALSE(FileExists(dir / "big.CRY"));
 }
 
 // Containers written by the earlier route from the same 1000 random bytes (seed 11), dated
