@@ -4,6 +4,7 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/progress_bar.h"
 #include "cli/session.h"
 #include "cli/terminal_prompt.h"
 #include "common/cp932.h"
@@ -149,7 +150,8 @@ int EncryptCommand(const Args& args) {
             exitStatus = kExitFailure;
             continue;
         }
-        const EncryptStatus status = EncryptFile(session.context(), input, binaryPath, textPath, title, from, toName,
+        ProgressBar bar(input);
+        const EncryptStatus status = EncryptFile(bar.Attach(session.context()), input, binaryPath, textPath, title, from, toName,
                                        recipient, signer, parsed.Has("compress"), parsed.Has("delete-input"));
         if (status == EncryptStatus::kOk) {
             for (const std::string& out : {binaryPath, textPath}) {
