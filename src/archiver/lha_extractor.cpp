@@ -98,38 +98,11 @@ LhaStatus CheckFileEntry(const LhaEntryHeader& h, const ExtractOptions& options)
     return LhaStatus::Ok();
 }
 
-}  // namespace
-
-LhaStatus ExtractOnlyFile(InFile& in, const std::string& outputPath, const ExtractOptions& options) {
-    SiblingTempFile temp;
-    uint64_t offset = 0;
-    int files = 0;
-    for (;;) {
-        LhaEntryHeader h;
-        bool end = false;
-        LhaStatus st = ReadEntryHeader(in, &h, &end);
-        if (!st.ok()) return st;
-        if (end) break;
-        offset += h.headerSize;
-        if (!h.IsDirectory()) {
-            if (++files > 1) return LhaStatus::Fail(LhaError::Unsupported, "the archive holds more than one file");
-            st = CheckFileEntry(h, options);
-            if (!st.ok()) return st;
-            st = DecodeEntry(in, h, std::string(PathDir(outputPath)), temp);
-            if (!st.ok()) return st;
-        }
-        offset += h.compressedSize;
-        if (!in.Seek(static_cast<int64_t>(offset))) return LhaStatus::Fail(LhaError::Io, "seek error");
-    }
-    if (files == 0) return LhaStatus::Fail(LhaError::Unsupported, "the archive holds no file");
-    if (!temp.CommitTo(outputPath)) return LhaStatus::Fail(LhaError::Io, "cannot rename the file into place");
-    return LhaStatus::Ok();
-}
-
-LhaStatus ExtractArchive(const std::string& archivePath, const std::string& dir, const ExtractOptions& options) {
-    if (!dir.empty() && dir.back() != '/') return LhaStatus::Fail(LhaError::BadCommand, "folder must end in /");
-    InFile in;
-    if (!in.Open(archivePath)) return LhaStatus::Fail(LhaError::Io, "cannot open the archive");
+// Walks the archive's entries and hands each file entry that passes the checks to `visit`, with
+// the input at the entry's data; directory entries are skipped. An archive without any file
+// entry fails.
+template <typename Visit>
+LhaStatus ForEachFileEntry(InFile& in, const ExtractOptions& options, Visit&& visit) {
     uint64_t offset = 0;
     int files = 0;
     for (;;) {
@@ -142,10 +115,7 @@ LhaStatus ExtractArchive(const std::string& archivePath, const std::string& dir,
         if (!h.IsDirectory()) {
             st = CheckFileEntry(h, options);
             if (!st.ok()) return st;
-            std::string name;
-            st = ExtractedFileName(h, &name);
-            if (!st.ok()) return st;
-            st = ExtractEntry(in, h, dir, name);
+            st = visit(h);
             if (!st.ok()) return st;
             ++files;
         }
@@ -154,6 +124,32 @@ LhaStatus ExtractArchive(const std::string& archivePath, const std::string& dir,
     }
     if (files == 0) return LhaStatus::Fail(LhaError::Unsupported, "the archive holds no file");
     return LhaStatus::Ok();
+}
+
+}  // namespace
+
+LhaStatus ExtractOnlyFile(InFile& in, const std::string& outputPath, const ExtractOptions& options) {
+    SiblingTempFile temp;
+    int files = 0;
+    const LhaStatus st = ForEachFileEntry(in, options, [&](const LhaEntryHeader& h) {
+        if (++files > 1) return LhaStatus::Fail(LhaError::Unsupported, "the archive holds more than one file");
+        return DecodeEntry(in, h, std::string(PathDir(outputPath)), temp);
+    });
+    if (!st.ok()) return st;
+    if (!temp.CommitTo(outputPath)) return LhaStatus::Fail(LhaError::Io, "cannot rename the file into place");
+    return LhaStatus::Ok();
+}
+
+LhaStatus ExtractArchive(const std::string& archivePath, const std::string& dir, const ExtractOptions& options) {
+    if (!dir.empty() && dir.back() != '/') return LhaStatus::Fail(LhaError::BadCommand, "folder must end in /");
+    InFile in;
+    if (!in.Open(archivePath)) return LhaStatus::Fail(LhaError::Io, "cannot open the archive");
+    return ForEachFileEntry(in, options, [&](const LhaEntryHeader& h) {
+        std::string name;
+        const LhaStatus st = ExtractedFileName(h, &name);
+        if (!st.ok()) return st;
+        return ExtractEntry(in, h, dir, name);
+    });
 }
 
 }  // namespace orvekan
