@@ -22,7 +22,9 @@ if [ ${#need[@]} -gt 0 ]; then
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DORVEKAN_BUILD_TESTS=OFF >/dev/null
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DORVEKAN_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
 cmake --build build-release -j "$(nproc)" --target orvek >/dev/null
 orvek=$PWD/build-release/src/cli/orvek
 
@@ -49,6 +51,9 @@ for mib in $sizes; do
   rm -rf "$dir/out" && mkdir -p "$dir/out"
   results=()
   results+=("$(run "cp ${mib}MiB" cp "$f" "$dir/out/copy")")
+  # orvek puts each output on the disk before it takes its name; cp and age leave it in the
+  # page cache. This row is the copy that ends on the disk as well.
+  results+=("$(run "cp+sync ${mib}MiB" sh -c "cp '$f' '$dir/out/copy2' && sync '$dir/out/copy2'")")
   results+=("$(run "orvek enc bin ${mib}MiB" "$orvek" encrypt -y -r "$pub" -o "$dir/out" "$f")")
   mkdir -p "$dir/out/dec"
   results+=("$(run "orvek dec bin ${mib}MiB" "$orvek" decrypt -y --password-file "$dir/pw" -o "$dir/out/dec" "$dir/out/rand$mib.CRY")")

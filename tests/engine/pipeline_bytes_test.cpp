@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "common/dos_time.h"
@@ -252,6 +253,56 @@ TEST_F(PipelineBytesTest, CompressionOfMoreThan4GiBIsRefusedUpFront) {
     EXPECT_EQ(EncryptFile(context, big, dir / "big.CRY", "", "", "", "", DerivePassword(0, kPrivate), "", true, false),
               EncryptStatus::kTooLargeToCompress);
     EXPECT_FALSE(FileExists(dir / "big.CRY"));
+}
+
+// True when both files hold the same bytes, compared a block at a time.
+bool SameContent(const std::string& a, const std::string& b) {
+    InFile x, y;
+    if (!x.Open(a) || !y.Open(b)) return false;
+    std::vector<uint8_t> bx(1 << 20), by(1 << 20);
+    for (;;) {
+        const size_t nx = x.Read(bx.data(), bx.size());
+        const size_t ny = y.Read(by.data(), by.size());
+        if (nx != ny || std::memcmp(bx.data(), by.data(), nx) != 0) return false;
+        if (nx == 0) return !x.Failed() && !y.Failed();
+    }
+}
+
+// Files over 4 GiB in both forms. The input is sparse, with data around the 4 GiB mark and at
+// its end; the containers are not, so the run writes about 14 GiB: it runs only when
+// ORVEKAN_LARGE_FILE_TESTS is set.
+TEST_F(PipelineBytesTest, FilesOver4GiBMakeTheRoundTrip) {
+    if (!std::getenv("ORVEKAN_LARGE_FILE_TESTS")) GTEST_SKIP() << "set ORVEKAN_LARGE_FILE_TESTS=1 to run";
+    const std::string big = dir / "big.bin";
+    const int fd = open(big.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const int64_t size = (int64_t{1} << 32) + 4097;
+    if (ftruncate(fd, size) != 0) {
+        close(fd);
+        GTEST_SKIP() << "no sparse files here";
+    }
+    const std::string marks = testing::RandomBytes(8192, 9);
+    for (int64_t at : {int64_t{0}, (int64_t{1} << 32) - 4096, size - 8192}) {
+        ASSERT_EQ(pwrite(fd, marks.data(), marks.size(), at), static_cast<ssize_t>(marks.size()));
+    }
+    close(fd);
+    context.testSeam = {};
+    ASSERT_EQ(EncryptFile(context, big, dir / "big.CRY", dir / "big.TXT", "", "", "", DerivePassword(0, kPrivate),
+                          "", false, false),
+              EncryptStatus::kOk);
+    for (const char* name : {"big.CRY", "big.TXT"}) {
+        ContainerSummary summary;
+        ASSERT_EQ(ProbeContainer(dir / name, summary), ProbeStatus::kOk);
+        testing::ScriptedPrompt prompt;
+        int failures = 0;
+        RemoveFile(dir / "out/big.bin");
+        EXPECT_EQ(RunDecryption(context, summary, failures, dir / name, dir / "out/big.bin", kPrivate, prompt)
+                      .decryptStatus,
+                  DecryptStatus::kOk)
+            << name;
+        EXPECT_TRUE(SameContent(big, dir / "out/big.bin")) << name;
+        RemoveFile(dir / name);
+    }
 }
 
 // Containers written by the earlier route from the same 1000 random bytes (seed 11), dated
