@@ -18,7 +18,9 @@ void SweepEntry(const std::string& path) {
     if (S_ISREG(st.st_mode)) {
         ShredFile(0, path);
     } else if (S_ISDIR(st.st_mode)) {
-        if (DIR* d = ::opendir(path.c_str())) {
+        // Opened without following a link that replaced the folder since the look.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr) {
             while (dirent* e = ::readdir(d)) {
                 const std::string name = e->d_name;
                 if (name != "." && name != "..") SweepEntry(path + "/" + name);
