@@ -32,7 +32,7 @@ struct PipelineContext {
     ProgressCallback progress;
     // Threads that encipher and decipher; 0 = one per processor. The bytes never depend on it.
     unsigned threads = 0;
-    PipelineTestSeam testSeam;
+    PipelineTestSeam testSeam{};
 };
 
 // Results of EncryptFile. The values are the format's status numbers.
