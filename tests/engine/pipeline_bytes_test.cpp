@@ -75,6 +75,16 @@ protected:
                            DerivePassword(0, kPrivate), "", compress, false);
     }
 
+    // Probes `container` and decrypts it to `output` with the right password.
+    DecryptStatus DecryptTo(const std::string& container, const std::string& output, bool replace = true) {
+        ContainerSummary summary;
+        EXPECT_EQ(ProbeContainer(container, summary), ProbeStatus::kOk) << container;
+        testing::ScriptedPrompt prompt;
+        int failures = 0;
+        if (replace) RemoveFile(output);
+        return RunDecryption(context, summary, failures, container, output, kPrivate, prompt).decryptStatus;
+    }
+
     testing::TempDir dir;
     PipelineContext context;
     std::string savedTz_;
@@ -126,14 +136,7 @@ TEST_F(PipelineBytesTest, TheBytesDoNotDependOnTheNumberOfThreads) {
         if (first.empty()) first = container;
         EXPECT_TRUE(container == first) << threads << " threads";
         for (const char* name : {"c.CRY", "c.TXT"}) {
-            ContainerSummary summary;
-            ASSERT_EQ(ProbeContainer(dir / name, summary), ProbeStatus::kOk);
-            testing::ScriptedPrompt prompt;
-            int failures = 0;
-            RemoveFile(dir / "out/p");
-            EXPECT_EQ(RunDecryption(context, summary, failures, dir / name, dir / "out/p", kPrivate, prompt)
-                          .decryptStatus,
-                      DecryptStatus::kOk);
+            EXPECT_EQ(DecryptTo(dir / name, dir / "out/p"), DecryptStatus::kOk);
             EXPECT_TRUE(ReadFile(dir / "out/p") == plain) << name << threads;
         }
     }
@@ -174,15 +177,11 @@ TEST_F(PipelineBytesTest, AWriteFaultLeavesTheOldOutputsAndTheInputAsTheyWere) {
         for (const char* name : {"c.CRY", "c.TXT"}) {
             for (int64_t after : {0, 100, 1024 * 1024 + 7}) {
                 WriteFile(dir / "out/p", "old plain");
-                ContainerSummary summary;
-                ASSERT_EQ(ProbeContainer(dir / name, summary), ProbeStatus::kOk);
-                testing::ScriptedPrompt prompt;
-                int failures = 0;
                 io_faults::FailWritesAfter(after);
-                const DecryptionRun run =
-                    RunDecryption(context, summary, failures, dir / name, dir / "out/p", kPrivate, prompt);
+                const DecryptStatus status = DecryptTo(dir / name, dir / "out/p", false);
                 io_faults::Reset();
-                EXPECT_FALSE(run.Decrypted()) << name << after << compress;
+                EXPECT_NE(status, DecryptStatus::kOk) << name << after << compress;
+                EXPECT_NE(status, DecryptStatus::kTampered) << name << after << compress;
                 EXPECT_EQ(ReadFile(dir / "out/p"), "old plain") << name << after << compress;
                 EXPECT_EQ(Strays(dir / "out", {"p"}), std::vector<std::string>{}) << name << after;
             }
@@ -199,11 +198,8 @@ TEST_F(PipelineBytesTest, ANameWithADoubleQuoteIsCompressedAndComesBack) {
     ContainerSummary summary;
     ASSERT_EQ(ProbeContainer(dir / "q.CRY", summary), ProbeStatus::kOk);
     EXPECT_EQ(summary.header.sourceName, "say \"hi\".txt");
-    testing::ScriptedPrompt prompt;
-    int failures = 0;
     const std::string output = dir / "out/say \"hi\".txt";
-    EXPECT_EQ(RunDecryption(context, summary, failures, dir / "q.CRY", output, kPrivate, prompt).decryptStatus,
-              DecryptStatus::kOk);
+    EXPECT_EQ(DecryptTo(dir / "q.CRY", output), DecryptStatus::kOk);
     EXPECT_EQ(ReadFile(output), plain);
 }
 
@@ -221,12 +217,7 @@ TEST_F(PipelineBytesTest, ArmourWithLinuxLineEndsOrTrailingBlanksDecrypts) {
         ContainerSummary summary;
         ASSERT_EQ(ProbeContainer(dir / name, summary), ProbeStatus::kOk) << name;
         EXPECT_EQ(summary.kind, kKindArmoured);
-        testing::ScriptedPrompt prompt;
-        int failures = 0;
-        RemoveFile(dir / "out/p");
-        EXPECT_EQ(RunDecryption(context, summary, failures, dir / name, dir / "out/p", kPrivate, prompt).decryptStatus,
-                  DecryptStatus::kOk)
-            << name;
+        EXPECT_EQ(DecryptTo(dir / name, dir / "out/p"), DecryptStatus::kOk) << name;
         EXPECT_TRUE(ReadFile(dir / "out/p") == plain) << name;
     }
 }
@@ -291,15 +282,7 @@ TEST_F(PipelineBytesTest, FilesOver4GiBMakeTheRoundTrip) {
                           "", false, false),
               EncryptStatus::kOk);
     for (const char* name : {"big.CRY", "big.TXT"}) {
-        ContainerSummary summary;
-        ASSERT_EQ(ProbeContainer(dir / name, summary), ProbeStatus::kOk);
-        testing::ScriptedPrompt prompt;
-        int failures = 0;
-        RemoveFile(dir / "out/big.bin");
-        EXPECT_EQ(RunDecryption(context, summary, failures, dir / name, dir / "out/big.bin", kPrivate, prompt)
-                      .decryptStatus,
-                  DecryptStatus::kOk)
-            << name;
+        EXPECT_EQ(DecryptTo(dir / name, dir / "out/big.bin"), DecryptStatus::kOk) << name;
         EXPECT_TRUE(SameContent(big, dir / "out/big.bin")) << name;
         RemoveFile(dir / name);
     }
