@@ -7,9 +7,10 @@
 #include "cli/progress_bar.h"
 #include "cli/session.h"
 #include "cli/terminal_prompt.h"
+#include "common/display_text.h"
 #include "common/file_io.h"
 #include "common/file_name.h"
-#include "engine/output_names.h"
+#include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
 #include "engine/shredding.h"
@@ -26,21 +27,36 @@ constexpr const char* kUsage =
     "      --password-file FILE 非公開パスワードをファイルの1行目から読む (既定: 端末で尋ねる)\n"
     "      --delete-input       復号化後に暗号化ファイルを裁断する\n"
     "  -y, --yes                上書きなどの質問にすべて「はい」と答える\n"
-    "終了コード: 0 成功, 1 失敗, 2 パスワード違い, 3 改ざんの可能性, 64 使い方の誤り\n";
+    "終了コード: 0 成功, 1 失敗, 2 パスワード違い, 3 改ざんの可能性, 64 使い方の誤り\n"
+    "  ファイルごとに結果が違うときは 2、1、3 の順に優先します (出力されなかったファイルがあることを先に伝えます)。\n";
 
 const std::vector<OptionSpec> kOptions = {
     {"out-dir", 'o', true}, {"password-file", 0, true}, {"delete-input", 0, false},
     {"yes", 'y', false},    {"help", 'h', false},
 };
 
+// The header as received: every field is the sender's text and is shown escaped.
 void ShowHeader(const std::string& input, const ContainerSummary& summary, const std::string& signerName) {
     const ContainerHeader& h = summary.header;
+    const auto safe = [](const std::string& text) { return TerminalSafe(text); };
     std::fprintf(stderr, "%s\n  文書タイトル: %s\n  発信者名: %s\n  宛先名: %s\n  元のファイル名: %s\n  作成日時: %s %s\n",
-                 input.c_str(), h.title.c_str(), h.fromName.c_str(), h.toName.c_str(), h.sourceName.c_str(),
-                 h.createdDate.c_str(), h.createdTime.c_str());
+                 safe(input).c_str(), safe(h.title).c_str(), safe(h.fromName).c_str(), safe(h.toName).c_str(),
+                 safe(h.sourceName).c_str(), safe(h.createdDate).c_str(), safe(h.createdTime).c_str());
     if (!h.signerPublicPassword.empty()) {
-        std::fprintf(stderr, "  署名者: %s %s\n", h.signerPublicPassword.c_str(),
-                     signerName.empty() ? "(アドレス帳にありません)" : signerName.c_str());
+        std::fprintf(stderr, "  署名者: %s %s\n", safe(h.signerPublicPassword).c_str(),
+                     signerName.empty() ? "(アドレス帳にありません)" : safe(signerName).c_str());
+    }
+}
+
+// The order in which the results of a run over several files decide its exit status: a file
+// left undone (wrong password, then any other failure) outranks one decrypted with the
+// tampering warning, whose output exists.
+int ExitRank(int status) {
+    switch (status) {
+        case kExitWrongPassword: return 3;
+        case kExitFailure: return 2;
+        case kExitTampered: return 1;
+        default: return 0;
     }
 }
 
@@ -52,24 +68,8 @@ int DecryptCommand(const Args& args) {
     Session session;
     if (!session.Open()) return kExitFailure;
 
-    std::string privatePassword;
-    if (auto file = parsed.Value("password-file")) {
-        if (!ReadFirstLine(*file, privatePassword)) {
-            PrintError("パスワードのファイルを読めません: " + *file);
-            return kExitFailure;
-        }
-    } else if (!ReadPassword("非公開パスワード: ", privatePassword)) {
-        PrintError("パスワードを入力してください。");
-        return kExitFailure;
-    }
-    if (privatePassword.empty()) {
-        PrintError("パスワードを入力してください。");
-        return kExitUsage;
-    }
-    if (privatePassword.size() != kPasswordLength) {
-        PrintError("パスワードは８桁を入力してください。");
-        return kExitUsage;
-    }
+    PrivatePassword privatePassword;
+    if (int status = ReadPrivatePassword(parsed.Value("password-file"), privatePassword); status >= 0) return status;
 
     const std::string directory = OutputDirectory(parsed.Value("out-dir"), session.decryptDir());
     if (directory.empty()) return kExitFailure;
@@ -78,17 +78,13 @@ int DecryptCommand(const Args& args) {
     TerminalPrompt prompt(parsed.Has("yes"));
     int exitStatus = kExitOk;
     auto worse = [&](int status) {
-        // A wrong password or tampering says more than a plain failure; keep the most telling.
-        if (exitStatus == kExitOk || status == kExitTampered ||
-            (status == kExitWrongPassword && exitStatus == kExitFailure)) {
-            exitStatus = status;
-        }
+        if (ExitRank(status) > ExitRank(exitStatus)) exitStatus = status;
     };
     for (const std::string& input : parsed.operands) {
         ContainerSummary& summary = State().decryption.containerSummary;
         const ProbeStatus probe = ProbeContainer(input, summary);
         if (probe == ProbeStatus::kCannotOpen) {
-            PrintError("ファイルがオープンできません。\r\n'" + input + "'");
+            PrintError(CannotOpenMessage(input));
             worse(kExitFailure);
             continue;
         }
@@ -105,38 +101,41 @@ int DecryptCommand(const Args& args) {
         const std::string& signer = summary.header.signerPublicPassword;
         ShowHeader(input, summary, signer.empty() ? "" : FindCorrespondent(session.homeDir(), signer).name);
         // The password is checked before any question about the output is asked.
-        if (DerivePassword(0, privatePassword) != summary.header.toPublicPassword) {
+        if (!privatePassword.Matches(summary.header.toPublicPassword)) {
             PrintError("パスワードが違います。\r\n'" + input + "'");
             worse(kExitWrongPassword);
             continue;
         }
-        bool rename = false;
-        const std::string output = ResolveOutputName(directory, summary.header.sourceName, prompt, rename);
-        summary.renameOnExtract = rename;
-        if (output.empty()) {
-            PrintError("出力ファイルの指定がありません！\r\n'" + input + "'");
-            worse(kExitFailure);
-            continue;
-        }
-        if (output == input) {
+        // The output may be none of the run's inputs: writing it would destroy a container, and
+        // --delete-input would then shred the only copy.
+        const SettledOutput settled =
+            SettleDecryptionOutput(directory, summary.header.sourceName, parsed.operands, prompt);
+        summary.renameOnExtract = settled.renamed;
+        if (settled.refusal == OutputRefusal::kSameAsInput) {
             PrintError("入出力のファイル名が同じです。復号化できません。\r\n'" + input + "'");
             worse(kExitFailure);
             continue;
         }
+        if (settled.path.empty()) {
+            PrintError("出力ファイルの指定がありません！\r\n'" + input + "'");
+            worse(kExitFailure);
+            continue;
+        }
+        const std::string& output = settled.path;
         int& failures = State().decryption.passwordFailures;
         ProgressBar bar(input);
         const DecryptionRun run = RunDecryption(bar.Attach(session.context()), summary, failures, input, output,
-                                                privatePassword, prompt);
+                                                privatePassword.bytes(), prompt);
         if (run.status == RunStatus::kWrongPassword) {
             worse(kExitWrongPassword);
             continue;
         }
         if (run.Decrypted()) {
-            std::printf("%s\n", output.c_str());
+            std::printf("%s\n", TerminalSafe(output).c_str());
             if (run.decryptStatus == DecryptStatus::kTampered) worse(kExitTampered);
             if (run.decryptStatus == DecryptStatus::kOk && parsed.Has("delete-input") &&
                 ShredFile(0, input) != 0) {
-                PrintError("ファイルを裁断できません｡\r\n'" + input + "'");
+                PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n復号化したファイルは作成済みです。");
                 worse(kExitFailure);
             }
             continue;

@@ -22,6 +22,8 @@ public:
     InFile& operator=(const InFile&) = delete;
     ~InFile();
 
+    // Opens a regular file for reading; false for anything else (a folder, FIFO, socket or
+    // device), without waiting on it.
     bool Open(const std::string& path);
     // Reads a file the caller holds open (a copy of the descriptor, from the start), such as an
     // unnamed temporary file.

@@ -31,17 +31,8 @@ EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inp
                           const std::string& signerPublicPassword, bool compress,
                           bool deleteInput) {
     const time_t now = context.testSeam.now.value_or(time(nullptr));
-    ContainerHeader header;
-    header.versionTag = std::string(kVersionTag);
-    header.title = title;
-    header.fromName = fromName;
-    header.toName = toName;
-    header.toPublicPassword = toPublicPassword;
-    header.createdDate = ShortDateText(now);
-    header.createdTime = LongTimeText(now);
-    header.sourceName = StoredSourceName(inputPath);
-    header.signerPublicPassword = signerPublicPassword;
-    header.compressed = compress;
+    const ContainerHeader header = EncryptionHeader(inputPath, title, fromName, toName, toPublicPassword,
+                                                    signerPublicPassword, compress, now);
     WorkBuffer work{};
     const int fileDateTimeOffset = BuildHeaderBlock(header, work);
     if (fileDateTimeOffset < 0) return EncryptStatus::kHeaderInvalid;
