@@ -11,6 +11,7 @@
 #include "archiver/lha_names.h"
 #include "archiver/temp_file.h"
 #include "common/file_io.h"
+#include "common/file_name.h"
 
 namespace orvekan {
 namespace {
@@ -58,10 +59,9 @@ bool SetModificationTime(const std::string& path, int64_t t) {
     return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-LhaStatus ExtractEntry(InFile& in, const LhaEntryHeader& h, const std::string& dir,
-                       const std::string& name) {
+// Decodes the entry into a fresh file in `dir`, checked and dated, not yet under its name.
+LhaStatus DecodeEntry(InFile& in, const LhaEntryHeader& h, const std::string& dir, SiblingTempFile& temp) {
     int dicBits = MethodDictionaryBits(h.method);
-    SiblingTempFile temp;
     if (!temp.Create(dir, 0666)) return LhaStatus::Fail(LhaError::Io, "cannot create a file in the folder");
     OutFile out;
     if (!out.Create(temp.path())) return LhaStatus::Fail(LhaError::Io, "cannot open the output file");
@@ -75,16 +75,34 @@ LhaStatus ExtractEntry(InFile& in, const LhaEntryHeader& h, const std::string& d
     int64_t mtime = h.ModificationTime();
     if (mtime >= 0 && !SetModificationTime(temp.path(), mtime))
         return LhaStatus::Fail(LhaError::Io, "cannot set the modification time");
+    return LhaStatus::Ok();
+}
+
+LhaStatus ExtractEntry(InFile& in, const LhaEntryHeader& h, const std::string& dir,
+                       const std::string& name) {
+    SiblingTempFile temp;
+    const LhaStatus st = DecodeEntry(in, h, dir, temp);
+    if (!st.ok()) return st;
     if (!temp.CommitTo(dir + name)) return LhaStatus::Fail(LhaError::Io, "cannot rename the file into place");
     return LhaStatus::Ok();
 }
 
-}  // namespace
+// The checks every file entry must pass before its data is decoded.
+LhaStatus CheckFileEntry(const LhaEntryHeader& h, const ExtractOptions& options) {
+    if (MethodDictionaryBits(h.method) < 0)
+        return LhaStatus::Fail(LhaError::UnsupportedMethod, "method " + h.method + " is not supported");
+    if (MethodDictionaryBits(h.method) == 0 && h.compressedSize != h.originalSize)
+        return LhaStatus::Fail(LhaError::BadHeader, "stored entry with two sizes");
+    if (h.originalSize > options.maxOriginalSize)
+        return LhaStatus::Fail(LhaError::TooLarge, "entry larger than allowed");
+    return LhaStatus::Ok();
+}
 
-LhaStatus ExtractArchive(const std::string& archivePath, const std::string& dir, const ExtractOptions& options) {
-    if (!dir.empty() && dir.back() != '/') return LhaStatus::Fail(LhaError::BadCommand, "folder must end in /");
-    InFile in;
-    if (!in.Open(archivePath)) return LhaStatus::Fail(LhaError::Io, "cannot open the archive");
+// Walks the archive's entries and hands each file entry that passes the checks to `visit`, with
+// the input at the entry's data; directory entries are skipped. An archive without any file
+// entry fails.
+template <typename Visit>
+LhaStatus ForEachFileEntry(InFile& in, const ExtractOptions& options, Visit&& visit) {
     uint64_t offset = 0;
     int files = 0;
     for (;;) {
@@ -95,16 +113,9 @@ LhaStatus ExtractArchive(const std::string& archivePath, const std::string& dir,
         if (end) break;
         offset += h.headerSize;
         if (!h.IsDirectory()) {
-            if (MethodDictionaryBits(h.method) < 0)
-                return LhaStatus::Fail(LhaError::UnsupportedMethod, "method " + h.method + " is not supported");
-            if (MethodDictionaryBits(h.method) == 0 && h.compressedSize != h.originalSize)
-                return LhaStatus::Fail(LhaError::BadHeader, "stored entry with two sizes");
-            if (h.originalSize > options.maxOriginalSize)
-                return LhaStatus::Fail(LhaError::TooLarge, "entry larger than allowed");
-            std::string name;
-            st = ExtractedFileName(h, &name);
+            st = CheckFileEntry(h, options);
             if (!st.ok()) return st;
-            st = ExtractEntry(in, h, dir, name);
+            st = visit(h);
             if (!st.ok()) return st;
             ++files;
         }
@@ -113,6 +124,32 @@ LhaStatus ExtractArchive(const std::string& archivePath, const std::string& dir,
     }
     if (files == 0) return LhaStatus::Fail(LhaError::Unsupported, "the archive holds no file");
     return LhaStatus::Ok();
+}
+
+}  // namespace
+
+LhaStatus ExtractOnlyFile(InFile& in, const std::string& outputPath, const ExtractOptions& options) {
+    SiblingTempFile temp;
+    int files = 0;
+    const LhaStatus st = ForEachFileEntry(in, options, [&](const LhaEntryHeader& h) {
+        if (++files > 1) return LhaStatus::Fail(LhaError::Unsupported, "the archive holds more than one file");
+        return DecodeEntry(in, h, std::string(PathDir(outputPath)), temp);
+    });
+    if (!st.ok()) return st;
+    if (!temp.CommitTo(outputPath)) return LhaStatus::Fail(LhaError::Io, "cannot rename the file into place");
+    return LhaStatus::Ok();
+}
+
+LhaStatus ExtractArchive(const std::string& archivePath, const std::string& dir, const ExtractOptions& options) {
+    if (!dir.empty() && dir.back() != '/') return LhaStatus::Fail(LhaError::BadCommand, "folder must end in /");
+    InFile in;
+    if (!in.Open(archivePath)) return LhaStatus::Fail(LhaError::Io, "cannot open the archive");
+    return ForEachFileEntry(in, options, [&](const LhaEntryHeader& h) {
+        std::string name;
+        const LhaStatus st = ExtractedFileName(h, &name);
+        if (!st.ok()) return st;
+        return ExtractEntry(in, h, dir, name);
+    });
 }
 
 }  // namespace orvekan

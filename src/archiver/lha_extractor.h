@@ -8,6 +8,8 @@
 
 namespace orvekan {
 
+class InFile;
+
 struct ExtractOptions {
     // Entries claiming more original bytes than this are refused (TooLarge). Fuzzing lowers it
     // so that a tiny archive cannot make a run write gigabytes.
@@ -22,5 +24,11 @@ struct ExtractOptions {
 // The entry's modification time is set on the file. An archive without any file entry fails.
 LhaStatus ExtractArchive(const std::string& archivePath, const std::string& dir,
                          const ExtractOptions& options = {});
+
+// Reads an archive from `in` (at its start) that must hold exactly one file entry (directory
+// entries aside) and writes that file's data to `outputPath`, whatever name the entry carries:
+// decoded beside it, checked, dated and renamed onto it only when the whole archive has been
+// read. Nothing else is written.
+LhaStatus ExtractOnlyFile(InFile& in, const std::string& outputPath, const ExtractOptions& options = {});
 
 }  // namespace orvekan

@@ -72,9 +72,20 @@ LhaStatus StoreInput(InFile& in, OutFile& out, uint64_t* size, uint16_t* crc) {
 }  // namespace
 
 LhaStatus PackFile(const std::string& archivePath, const std::string& inputPath) {
-    std::string name(PathName(inputPath));
+    SiblingTempFile temp;
+    // The archive holds the plain file that is about to be encrypted: private to its owner.
+    if (!temp.Create(std::string(PathDir(archivePath)), 0600)) return IoError("cannot create a file beside the archive");
+    OutFile out;
+    if (!out.Create(temp.path())) return IoError("cannot open the new archive");
+    const LhaStatus st = PackFileInto(out, inputPath, std::string(PathName(inputPath)));
+    if (!st.ok()) return st;
+    if (!temp.CommitTo(archivePath)) return IoError("cannot rename the new archive into place");
+    return LhaStatus::Ok();
+}
+
+LhaStatus PackFileInto(OutFile& out, const std::string& inputPath, const std::string& storedName) {
     std::string cp932Name;
-    LhaStatus st = NewEntryNameCp932(name, &cp932Name);
+    LhaStatus st = NewEntryNameCp932(storedName, &cp932Name);
     if (!st.ok()) return st;
 
     InFile in;
@@ -99,11 +110,6 @@ LhaStatus PackFile(const std::string& archivePath, const std::string& inputPath)
     st = SerializeHeader(h, &header);
     if (!st.ok()) return st;
 
-    SiblingTempFile temp;
-    // The archive holds the plain file that is about to be encrypted: private to its owner.
-    if (!temp.Create(std::string(PathDir(archivePath)), 0600)) return IoError("cannot create a file beside the archive");
-    OutFile out;
-    if (!out.Create(temp.path())) return IoError("cannot open the new archive");
     if (!out.Write(header.data(), header.size())) return IoError("write error");
 
     // First try -lh5-, reading the input once; fall back to storing when that is not smaller.
@@ -156,7 +162,6 @@ LhaStatus PackFile(const std::string& archivePath, const std::string& inputPath)
         static_cast<ssize_t>(finalHeader.size()))
         return IoError("cannot write the header");
     if (!out.Close()) return IoError("write error");
-    if (!temp.CommitTo(archivePath)) return IoError("cannot rename the new archive into place");
     return LhaStatus::Ok();
 }
 

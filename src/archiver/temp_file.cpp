@@ -22,6 +22,7 @@ bool SiblingTempFile::Create(const std::string& dir, mode_t mode) {
         if (fd >= 0) {
             ::close(fd);
             path_ = name;
+            cleanup_ = CleanupRegistration(path_, CleanupAction::kRemove);
             return true;
         }
         if (errno != EEXIST) return false;
@@ -35,12 +36,14 @@ bool SiblingTempFile::CommitTo(const std::string& target) {
         Discard();
         return false;
     }
+    cleanup_.Release();
     path_.clear();
     return true;
 }
 
 void SiblingTempFile::Discard() {
     if (!path_.empty()) ::unlink(path_.c_str());
+    cleanup_.Release();
     path_.clear();
 }
 

@@ -1,11 +1,14 @@
 // A file created under a fresh name beside its final place and renamed over it only when it is
 // complete, so that readers never see a half-written archive or extracted file, and a symbolic
-// link at the final name is replaced, never followed. Removed again unless committed.
+// link at the final name is replaced, never followed. Removed again unless committed, also when
+// the run ends on SIGINT, SIGTERM or SIGHUP.
 #pragma once
 
 #include <sys/types.h>
 
 #include <string>
+
+#include "common/interrupt_cleanup.h"
 
 namespace orvekan {
 
@@ -26,6 +29,7 @@ public:
 
 private:
     std::string path_;
+    CleanupRegistration cleanup_;  // an interrupted run leaves no half-written file behind
 };
 
 }  // namespace orvekan

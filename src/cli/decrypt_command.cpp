@@ -4,6 +4,7 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/progress_bar.h"
 #include "cli/session.h"
 #include "cli/terminal_prompt.h"
 #include "common/display_text.h"
@@ -122,7 +123,8 @@ int DecryptCommand(const Args& args) {
         }
         const std::string& output = settled.path;
         int& failures = State().decryption.passwordFailures;
-        const DecryptionRun run = RunDecryption(session.context(), summary, failures, input, output,
+        ProgressBar bar(input);
+        const DecryptionRun run = RunDecryption(bar.Attach(session.context()), summary, failures, input, output,
                                                 privatePassword.bytes(), prompt);
         if (run.status == RunStatus::kWrongPassword) {
             worse(kExitWrongPassword);

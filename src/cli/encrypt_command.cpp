@@ -5,6 +5,7 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/progress_bar.h"
 #include "cli/session.h"
 #include "cli/terminal_prompt.h"
 #include "common/cp932.h"
@@ -169,8 +170,9 @@ int EncryptCommand(const Args& args) {
             exitStatus = kExitFailure;
             continue;
         }
-        const EncryptStatus status = EncryptFile(session.context(), input, binaryPath, textPath, title, from, toName,
-                                       recipient, signer, parsed.Has("compress"), false);
+        ProgressBar bar(input);
+        const EncryptStatus status = EncryptFile(bar.Attach(session.context()), input, binaryPath, textPath, title,
+                                                 from, toName, recipient, signer, parsed.Has("compress"), false);
         if (status == EncryptStatus::kOk) {
             for (const std::string& out : {binaryPath, textPath}) {
                 if (!out.empty()) std::printf("%s\n", TerminalSafe(out).c_str());

@@ -10,6 +10,8 @@
 #include "common/cp932.h"
 #include "common/file_io.h"
 #include "common/file_name.h"
+#include "common/interrupt_cleanup.h"
+#include "engine/work_files.h"
 #include "store/program_state.h"
 #include "store/settings_file.h"
 #include "store/startup.h"
@@ -122,6 +124,8 @@ bool Session::Lock() {
     std::string error;
     switch (lock_.TryAcquire(context_.programDir, &error)) {
         case InstanceLock::Result::Acquired:
+            InstallInterruptCleanup();
+            SweepStaleWorkFiles(context_.programDir);
             return true;
         case InstanceLock::Result::Busy:
             PrintError(std::string(kInstanceBusyMessage));

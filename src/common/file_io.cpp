@@ -164,6 +164,19 @@ bool InFile::Seek(int64_t offset) {
     return true;
 }
 
+bool InFile::OpenDescriptor(int fd) {
+    Close();
+    fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
+        Close();
+        return false;
+    }
+    failed_ = eof_ = false;
+    buffer_.resize(kBufferSize);
+    pos_ = end_ = 0;
+    return true;
+}
+
 void InFile::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -182,6 +195,16 @@ bool OutFile::Create(const std::string& path, mode_t mode) {
     buffer_.resize(kBufferSize);
     used_ = 0;
     return fd_ >= 0;
+}
+
+bool OutFile::CreateOnDescriptor(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    failed_ = fd_ < 0 || ::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0;
+    regular_ = false;
+    buffer_.resize(kBufferSize);
+    used_ = 0;
+    return !failed_;
 }
 
 bool OutFile::WriteSlow(const void* src, size_t n) {

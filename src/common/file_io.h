@@ -25,6 +25,9 @@ public:
     // Opens a regular file for reading; false for anything else (a folder, FIFO, socket or
     // device), without waiting on it.
     bool Open(const std::string& path);
+    // Reads a file the caller holds open (a copy of the descriptor, from the start), such as an
+    // unnamed temporary file.
+    bool OpenDescriptor(int fd);
     bool IsOpen() const { return fd_ >= 0; }
     // Reads up to n bytes; returns the number read, which is less than n only at the end of the
     // file or on an error (then Failed() is true).
@@ -65,6 +68,9 @@ public:
 
     // Creates or truncates the file. `mode` is used when the file is new (before umask).
     bool Create(const std::string& path, mode_t mode = 0666);
+    // Empties a file the caller holds open and writes it from the start, through a copy of the
+    // descriptor (Discard never removes anything then).
+    bool CreateOnDescriptor(int fd);
     bool IsOpen() const { return fd_ >= 0; }
     bool Write(const void* src, size_t n) {
         // Small writes only fill the buffer.

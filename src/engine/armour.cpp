@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include <ctime>
 
 #include "common/cp932.h"
@@ -42,10 +41,11 @@ size_t EncodeLine(const uint8_t* in, size_t n, char* out) {
     return o;
 }
 
-// Reads an armour file line by line in constant memory. A line ends at CR (an LF directly
-// behind belongs to the line end); the byte 0x1A ends the text. Each line is handed out as its
-// first kMarkerMax bytes (enough to recognise a marker) while every byte of it also goes through
-// a callback, so lines of any length pass without being held whole.
+// Reads an armour file line by line in constant memory. A line ends at CR, at LF, or at CR LF
+// (armour saved on Linux and mixed line ends read alike); blanks and tabs at a line's end are
+// not part of it (mail clients add them when text is pasted); the byte 0x1A ends the text. Each
+// line is handed out as its first kMarkerMax bytes (enough to recognise a marker) while every
+// byte of it also goes through a callback, so lines of any length pass without being held whole.
 class ArmourLineReader {
 public:
     explicit ArmourLineReader(InFile& in) : in_(in) {}
@@ -57,6 +57,7 @@ public:
         head.clear();
         length = 0;
         bool any = false;
+        std::string blanks;  // held back until a byte shows they are not at the line's end
         for (;;) {
             int c = Get();
             if (c < 0) return any;
@@ -65,20 +66,25 @@ public:
                 skipLf_ = false;
                 if (c == '\n') continue;
             }
-            if (c == '\r') {
-                skipLf_ = true;
+            if (c == '\r' || c == '\n') {
+                skipLf_ = c == '\r';
                 return true;
             }
-            if (head.size() < kMarkerMax) head.push_back(static_cast<char>(c));
-            ++length;
-            onByte(static_cast<uint8_t>(c));
+            if (IsBlank(static_cast<uint8_t>(c))) {
+                blanks.push_back(static_cast<char>(c));
+                continue;
+            }
+            for (char b : blanks) Take(static_cast<uint8_t>(b), head, length, onByte);
+            blanks.clear();
+            Take(static_cast<uint8_t>(c), head, length, onByte);
         }
     }
 
     bool Failed() const { return in_.Failed(); }
 
     // The common case without the byte-by-byte walk: when the next line lies whole in the
-    // buffer (its CR included) and holds no 0x1A, hands out its bytes and consumes it.
+    // buffer (its line end included), holds no 0x1A and no blank, hands out its bytes and
+    // consumes it.
     bool WholeLine(const uint8_t*& line, size_t& length) {
         if (ended_) return false;
         if (skipLf_ && pos_ < end_) {
@@ -87,16 +93,30 @@ public:
         }
         if (skipLf_ || pos_ >= end_) return false;
         const uint8_t* start = buffer_ + pos_;
-        const auto* cr = static_cast<const uint8_t*>(std::memchr(start, '\r', end_ - pos_));
-        if (!cr || std::memchr(start, kTextEnd, static_cast<size_t>(cr - start))) return false;
+        const uint8_t* stop = buffer_ + end_;
+        const uint8_t* p = start;
+        while (p < stop && *p != '\r' && *p != '\n') {
+            if (*p == kTextEnd || IsBlank(*p)) return false;
+            ++p;
+        }
+        if (p == stop) return false;
         line = start;
-        length = static_cast<size_t>(cr - start);
+        length = static_cast<size_t>(p - start);
         pos_ += length + 1;
-        skipLf_ = true;
+        skipLf_ = *p == '\r';
         return true;
     }
 
 private:
+    static bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
+
+    template <typename OnByte>
+    static void Take(uint8_t c, std::string& head, size_t& length, OnByte& onByte) {
+        if (head.size() < kMarkerMax) head.push_back(static_cast<char>(c));
+        ++length;
+        onByte(c);
+    }
+
     int Get() {
         if (ended_) return -1;
         if (pos_ == end_) {
@@ -198,37 +218,75 @@ std::string ArmourHeading(std::string_view title, std::string_view toName,
     return heading;
 }
 
-int WriteArmour(const std::string& containerPath, const std::string& armourPath,
-                std::string_view heading) {
-    const time_t now = time(nullptr);
+ArmourWriter::ArmourWriter(OutFile& out) : out_(out) { text_.reserve(kFlushSize + 64); }
+
+bool ArmourWriter::Begin(std::string_view heading, time_t now) {
     auto dateLine = Utf8ToCp932("<<親展文書>>  Date : " + ShortDateText(now) + "  Time : " +
                                 LongTimeText(now) + kCrLf);
     auto headingBytes = Utf8ToCp932(heading);
-    if (!dateLine || !headingBytes) return -3;
+    if (!dateLine || !headingBytes) return false;
+    text_ = *dateLine + *headingBytes;
+    text_.append(kArmourBegin).append(kCrLf).append(kArmourMethod).append(kCrLf);
+    return true;
+}
 
+void ArmourWriter::Write(const uint8_t* data, size_t n) {
+    if (held_ > 0) {
+        const size_t take = std::min(n, kArmourBytesPerLine - held_);
+        std::memcpy(line_ + held_, data, take);
+        held_ += take;
+        data += take;
+        n -= take;
+        if (held_ < kArmourBytesPerLine) return;
+        PutLine(line_, kArmourBytesPerLine);
+        held_ = 0;
+    }
+    for (; n >= kArmourBytesPerLine; data += kArmourBytesPerLine, n -= kArmourBytesPerLine) {
+        PutLine(data, kArmourBytesPerLine);
+    }
+    std::memcpy(line_, data, n);
+    held_ = n;
+}
+
+bool ArmourWriter::Finish() {
+    if (held_ > 0) PutLine(line_, held_);
+    held_ = 0;
+    text_.append(kArmourEnd).append(kCrLf).push_back(static_cast<char>(kTextEnd));
+    out_.Write(text_.data(), text_.size());
+    text_.clear();
+    return !out_.Failed();
+}
+
+void ArmourWriter::PutLine(const uint8_t* data, size_t n) {
+    char line[64];
+    size_t length = EncodeLine(data, n, line);
+    line[length++] = '\r';
+    line[length++] = '\n';
+    text_.append(line, length);
+    if (text_.size() >= kFlushSize) {
+        out_.Write(text_.data(), text_.size());
+        text_.clear();
+    }
+}
+
+int WriteArmour(const std::string& containerPath, const std::string& armourPath,
+                std::string_view heading, time_t now) {
+    if (now == 0) now = time(nullptr);
     InFile container;
-    if (!container.Open(containerPath)) return -1;
     OutFile armour;
+    ArmourWriter writer(armour);
+    if (!writer.Begin(heading, now)) return -3;
+    if (!container.Open(containerPath)) return -1;
     if (!armour.Create(armourPath)) return -2;
 
-    std::string text = *dateLine + *headingBytes;
-    text.append(kArmourBegin).append(kCrLf).append(kArmourMethod).append(kCrLf);
-    armour.Write(text.data(), text.size());
-
-    uint8_t in[kArmourBytesPerLine];
-    char line[64];
+    uint8_t in[64 * 1024];
     for (;;) {
         const size_t n = container.Read(in, sizeof in);
         if (n == 0 || container.Failed()) break;
-        size_t length = EncodeLine(in, n, line);
-        line[length++] = '\r';
-        line[length++] = '\n';
-        if (!armour.Write(line, length)) break;
+        writer.Write(in, n);
+        if (armour.Failed()) break;
     }
-    if (!container.Failed()) {
-        text.assign(kArmourEnd).append(kCrLf).push_back(static_cast<char>(kTextEnd));
-        armour.Write(text.data(), text.size());
-    }
+    if (!container.Failed()) writer.Finish();
     const bool readFailed = container.Failed();
     container.Close();
     const bool written = armour.Close();
@@ -239,9 +297,7 @@ int WriteArmour(const std::string& containerPath, const std::string& armourPath,
     return 0;
 }
 
-int ReadArmour(const std::string& armourPath, const std::string& containerPath, int mode,
-               uint8_t* buffer, size_t bufferSize, size_t* delivered) {
-    if (delivered) *delivered = 0;
+int DecodeArmour(const std::string& armourPath, const ArmourSink& sink) {
     InFile in;
     if (!in.Open(armourPath)) return -1;
     ArmourLineReader reader(in);
@@ -263,36 +319,23 @@ int ReadArmour(const std::string& armourPath, const std::string& containerPath, 
         return -1;
     }
 
-    const bool fileMode = mode == kArmourFileMode;
-    OutFile out;
-    if (fileMode && !out.Create(containerPath)) return -2;
-
-    const size_t limit = std::min(bufferSize, kHeaderModeBytes);
-    size_t filled = 0;
+    bool stopped = false;
     // Decoded bytes of the current line wait here until the line is known not to be the END
     // marker; a line longer than any marker is flushed as it goes.
-    std::vector<uint8_t> pending;
-    pending.reserve(kMarkerMax);
+    uint8_t pending[kMarkerMax];
+    size_t pendingSize = 0;
     auto flush = [&]() {
-        if (fileMode) {
-            out.Write(pending.data(), pending.size());
-        } else {
-            const size_t take = std::min(pending.size(), limit - filled);
-            if (take) std::memcpy(buffer + filled, pending.data(), take);
-            filled += take;
-        }
-        pending.clear();
+        if (pendingSize > 0 && !stopped) stopped = !sink(pending, pendingSize);
+        pendingSize = 0;
     };
     auto emit = [&](uint8_t b) {
-        pending.push_back(b);
-        if (pending.size() >= kMarkerMax) flush();
+        pending[pendingSize++] = b;
+        if (pendingSize == kMarkerMax) flush();
     };
     LineDecoder decoder;
     auto onByte = [&](uint8_t c) { decoder.Feed(c, emit); };
 
-    for (;;) {
-        if (!fileMode && filled >= limit) break;
-        if (fileMode && out.Failed()) break;
+    while (!stopped) {
         const uint8_t* whole = nullptr;
         size_t wholeLength = 0;
         if (reader.WholeLine(whole, wholeLength)) {
@@ -301,30 +344,50 @@ int ReadArmour(const std::string& armourPath, const std::string& containerPath, 
                 break;
             }
             decoder.Reset();
-            pending.clear();
+            pendingSize = 0;
             decoder.FeedLine(whole, wholeLength, emit);
             flush();
             continue;
         }
         decoder.Reset();
-        pending.clear();
+        pendingSize = 0;
         if (!reader.Next(head, length, onByte)) break;
         if (length == kArmourEnd.size() && head == kArmourEnd) break;
         decoder.Finish(emit);
         flush();
     }
-    const bool readFailed = reader.Failed();
-    in.Close();
-    if (fileMode) {
-        const bool written = out.Close();
-        if (readFailed || !written) {
-            out.Discard(containerPath);
-            return readFailed ? -1 : -2;
-        }
+    return reader.Failed() ? -1 : 0;
+}
+
+int ReadArmour(const std::string& armourPath, const std::string& containerPath, int mode,
+               uint8_t* buffer, size_t bufferSize, size_t* delivered) {
+    if (delivered) *delivered = 0;
+    if (mode != kArmourFileMode) {
+        const size_t limit = std::min(bufferSize, kHeaderModeBytes);
+        size_t filled = 0;
+        const int status = DecodeArmour(armourPath, [&](const uint8_t* data, size_t n) {
+            const size_t take = std::min(n, limit - filled);
+            if (take) std::memcpy(buffer + filled, data, take);
+            filled += take;
+            return filled < limit;
+        });
+        if (status != 0) return status;
+        if (delivered) *delivered = filled;
         return 0;
     }
-    if (readFailed) return -1;
-    if (delivered) *delivered = filled;
+    // The frame is looked for before the container is created, so a file without one never
+    // truncates it.
+    if (DecodeArmour(armourPath, [](const uint8_t*, size_t) { return false; }) != 0) return -1;
+    OutFile out;
+    if (!out.Create(containerPath)) return -2;
+    const int status = DecodeArmour(armourPath, [&](const uint8_t* data, size_t n) {
+        return out.Write(data, n);
+    });
+    const bool written = out.Close();
+    if (status != 0 || !written) {
+        out.Discard(containerPath);
+        return status != 0 ? -1 : -2;
+    }
     return 0;
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,12 +20,43 @@ constexpr size_t kArmourBytesPerLine = 45;
 std::string ArmourHeading(std::string_view title, std::string_view toName,
                           std::string_view fromName);
 
+class OutFile;
+
+// Writes an armour as the container's bytes arrive, in constant memory.
+class ArmourWriter {
+public:
+    explicit ArmourWriter(OutFile& out);
+    // Lays out the date line of `now`, the heading (UTF-8, written in CP932) and the frame's
+    // start; nothing is written yet. False when the heading holds a character CP932 cannot store.
+    bool Begin(std::string_view heading, time_t now);
+    void Write(const uint8_t* data, size_t n);
+    // The last line and the frame's end. False when a write failed.
+    bool Finish();
+
+private:
+    static constexpr size_t kFlushSize = 256 * 1024;
+    void PutLine(const uint8_t* data, size_t n);
+    OutFile& out_;
+    std::string text_;  // encoded text waiting for one large write
+    uint8_t line_[kArmourBytesPerLine];
+    size_t held_ = 0;
+};
+
 // Encodes a container file into an armour file. `heading` is UTF-8, written in CP932.
 // Status: 0 success; -1 the container cannot be opened or reading it failed; -2 the armour
 // cannot be created or writing it failed (the incomplete armour is removed); -3 the heading
 // holds a character that CP932 cannot store (nothing is created).
+// `now` is the time on the date line (0: the clock's).
 int WriteArmour(const std::string& containerPath, const std::string& armourPath,
-                std::string_view heading);
+                std::string_view heading, time_t now = 0);
+
+// Receives the decoded container bytes; returns false to stop the decoding early.
+using ArmourSink = std::function<bool(const uint8_t* data, size_t n)>;
+
+// Finds the frame in a text file and streams the container bytes to `sink` as they are
+// decoded. Status: 0 the frame was read (to its end, or until the sink stopped); -1 the armour
+// cannot be opened, reading it failed, or it holds no valid frame start.
+int DecodeArmour(const std::string& armourPath, const ArmourSink& sink);
 
 constexpr int kArmourFileMode = 0;
 constexpr int kArmourHeaderMode = 1;

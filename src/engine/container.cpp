@@ -15,31 +15,8 @@
 namespace orvekan {
 namespace {
 
-constexpr size_t kDataChunkBase = 30;
 constexpr size_t kPaddingBytes = 11;
 constexpr uint16_t kWordConstants[4] = {0xA55A, 0x9669, 0xA66A, 0x5995};
-
-// A fresh base key for every container: eight values 2..254 from a generator seeded anew on
-// every call from the clock mixed with the system's entropy source.
-BaseKey DrawBaseKey() {
-    std::random_device device;
-    const uint64_t clock =
-        static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
-    std::seed_seq seed{static_cast<uint32_t>(clock), static_cast<uint32_t>(clock >> 32), device(),
-                       device(), device(), device()};
-    std::mt19937 generator(seed);
-    std::uniform_int_distribution<int> value(0, 254);
-    uint16_t r[8];
-    for (auto& x : r) {
-        int v;
-        do {
-            v = value(generator);
-        } while (v < 2);
-        x = static_cast<uint16_t>(v);
-    }
-    return BaseKey{static_cast<uint16_t>(r[0] << 8 | r[1]), static_cast<uint16_t>(r[2] << 8 | r[3]),
-                   static_cast<uint16_t>(r[4] << 8 | r[5]), static_cast<uint16_t>(r[6] << 8 | r[7])};
-}
 
 // Appends one zero-terminated CP932 field converted from UTF-8.
 bool PutText(WorkBuffer& work, size_t& pos, std::string_view utf8, const char* field,
@@ -129,6 +106,28 @@ int ReadTextHeader(const std::string& path, ContainerHeader& out, BaseKey* key) 
 
 }  // namespace
 
+// A fresh base key for every container: eight values 2..254 from a generator seeded anew on
+// every call from the clock mixed with the system's entropy source.
+BaseKey DrawBaseKey() {
+    std::random_device device;
+    const uint64_t clock =
+        static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    std::seed_seq seed{static_cast<uint32_t>(clock), static_cast<uint32_t>(clock >> 32), device(),
+                       device(), device(), device()};
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<int> value(0, 254);
+    uint16_t r[8];
+    for (auto& x : r) {
+        int v;
+        do {
+            v = value(generator);
+        } while (v < 2);
+        x = static_cast<uint16_t>(v);
+    }
+    return BaseKey{static_cast<uint16_t>(r[0] << 8 | r[1]), static_cast<uint16_t>(r[2] << 8 | r[3]),
+                   static_cast<uint16_t>(r[4] << 8 | r[5]), static_cast<uint16_t>(r[6] << 8 | r[7])};
+}
+
 std::array<uint16_t, 4> HeaderRecoveryMasks() {
     // The first 8 plaintext bytes of every header: IdentText, its zero byte, the version tag.
     std::string prefix(IdentText);
@@ -217,13 +216,13 @@ HeaderCheck CheckHeaderFields(const ContainerHeader& header) {
 }
 
 int WriteContainer(const std::string& payloadPath, const std::string& containerPath,
-                   WorkBuffer& work, size_t fileDateTimeOffset) {
+                   WorkBuffer& work, size_t fileDateTimeOffset, const BaseKey* fixedKey) {
     InFile payload;
     if (!payload.Open(payloadPath)) return -1;
     OutFile container;
     if (!container.Create(containerPath)) return -2;
 
-    const BaseKey key = DrawBaseKey();
+    const BaseKey key = fixedKey ? *fixedKey : DrawBaseKey();
     const size_t chunkLength = KeySpread(key) + kDataChunkBase;
     container.Write(kContainerMagic.data(), kContainerMagic.size());
     if (fileDateTimeOffset + 4 <= kHeaderBlockSize) {

@@ -1,22 +1,28 @@
 #include "engine/pipelines.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <ctime>
 
-#include "archiver/archiver_command.h"
+#include "archiver/lha_writer.h"
+#include "archiver/unnamed_temp.h"
+#include "common/byte_order.h"
 #include "common/dos_time.h"
 #include "common/file_io.h"
 #include "common/file_name.h"
 #include "engine/armour.h"
+#include "engine/chunk_cipher.h"
+#include "engine/container_encoder.h"
 #include "engine/output_names.h"
 #include "engine/shredding.h"
-#include "engine/work_files.h"
+#include "engine/staged_output.h"
 #include "engine/wrapping.h"
 
 namespace orvekan {
+namespace {
+
+// The archive's level-2 header holds 32-bit sizes.
+constexpr int64_t kLargestCompressible = 0xFFFFFFFF;
+
+}  // namespace
 
 EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inputPath,
                           const std::string& binaryPath, const std::string& textPath,
@@ -24,69 +30,74 @@ EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inp
                           const std::string& toName, const std::string& toPublicPassword,
                           const std::string& signerPublicPassword, bool compress,
                           bool deleteInput) {
-    const time_t now = time(nullptr);
-    ContainerHeader header;
-    header.versionTag = std::string(kVersionTag);
-    header.title = title;
-    header.fromName = fromName;
-    header.toName = toName;
-    header.toPublicPassword = toPublicPassword;
-    header.createdDate = ShortDateText(now);
-    header.createdTime = LongTimeText(now);
-    header.sourceName = StoredSourceName(inputPath);
-    header.signerPublicPassword = signerPublicPassword;
-    header.compressed = compress;
+    const time_t now = context.testSeam.now.value_or(time(nullptr));
+    const ContainerHeader header = EncryptionHeader(inputPath, title, fromName, toName, toPublicPassword,
+                                                    signerPublicPassword, compress, now);
     WorkBuffer work{};
     const int fileDateTimeOffset = BuildHeaderBlock(header, work);
     if (fileDateTimeOffset < 0) return EncryptStatus::kHeaderInvalid;
 
-    std::string payload = inputPath;
-    const std::string archive = context.programDir + "temp.lzh";
+    InFile input;
+    if (!input.Open(inputPath)) return EncryptStatus::kCannotOpen;
+    // The armour's heading is checked before anything is written.
+    StagedOutput text;
+    ArmourWriter armour(text.file());
+    if (!textPath.empty() && !armour.Begin(ArmourHeading(title, toName, fromName), now)) {
+        return EncryptStatus::kHeaderInvalid;
+    }
+
+    // A compressed payload is packed under its stored name into a file without a name, which
+    // vanishes with the run whatever happens. The header's date is then the archive's: now.
+    InFile* payload = &input;
+    int32_t fileDateTime = FileDosDateTime(input.Descriptor());
+    UnnamedTempFile archive;
+    InFile packed;
     if (compress) {
-        // A stale archive of an earlier failed run must not end up in this container.
-        if (FileExists(archive)) ShredFile(0, archive);
-        if (!PrepareWorkFile(archive)) return EncryptStatus::kCannotCreate;
-        if (RunArchiverCommand("a \"" + archive + "\" \"" + inputPath + "\"") != 0) {
-            ShredFile(0, archive);
+        if (input.Size() > kLargestCompressible) return EncryptStatus::kTooLargeToCompress;
+        if (!archive.Create(context.programDir)) return EncryptStatus::kCannotCreate;
+        OutFile packing;
+        if (!packing.CreateOnDescriptor(archive.Descriptor())) return EncryptStatus::kCannotCreate;
+        if (!PackFileInto(packing, inputPath, header.sourceName).ok()) {
             return EncryptStatus::kCompressFailed;
         }
-        if (PathName(inputPath) != header.sourceName) {
-            RunArchiverCommand("n \"" + archive + "\" *.* -gr" + header.sourceName);
+        if (!packed.OpenDescriptor(archive.Descriptor())) return EncryptStatus::kCannotOpen;
+        payload = &packed;
+        fileDateTime = TimeToDosDateTime(now);
+    }
+    StoreLe32(work.data() + fileDateTimeOffset, static_cast<uint32_t>(fileDateTime));
+
+    StagedOutput binary;
+    if (!binaryPath.empty() && !binary.Create(binaryPath)) return EncryptStatus::kCannotCreate;
+    if (!textPath.empty() && !text.Create(textPath)) return EncryptStatus::kCannotCreate;
+
+    const BaseKey key = context.testSeam.baseKey.value_or(DrawBaseKey());
+    ChunkCipher cipher(context.threads);
+    const ContainerSink sink = [&](const uint8_t* data, size_t n) {
+        if (!binaryPath.empty() && !binary.file().Write(data, n)) return false;
+        if (!textPath.empty()) {
+            armour.Write(data, n);
+            if (text.file().Failed()) return false;
         }
-        payload = archive;
+        return true;
+    };
+    BatchDone done;
+    const int64_t payloadSize = payload->Size();
+    if (context.progress) {
+        done = [&](uint64_t bytes) { context.progress(bytes, static_cast<uint64_t>(payloadSize)); };
     }
-
-    const std::string first = context.programDir + "temp1.cry";
-    if (!PrepareWorkFile(first)) {
-        if (compress) ShredFile(0, archive);
+    const int status = EncodeContainer(*payload, work, key, WrapKey(toPublicPassword), cipher, sink, done);
+    if (status != 0) return static_cast<EncryptStatus>(status);
+    if (!textPath.empty() && !armour.Finish()) return EncryptStatus::kCannotCreate;
+    // Both outputs complete and on the disk before either takes its final name.
+    if ((!binaryPath.empty() && !binary.Close()) || (!textPath.empty() && !text.Close())) {
         return EncryptStatus::kCannotCreate;
     }
-    int status = WriteContainer(payload, first, work, static_cast<size_t>(fileDateTimeOffset));
-    if (compress) ShredFile(0, archive);
-    if (status != 0) {
-        ShredFile(0, first);
-        return static_cast<EncryptStatus>(status);
-    }
-
-    const std::string container = binaryPath.empty() ? context.programDir + "temp2.cry" : binaryPath;
-    if (binaryPath.empty() && !PrepareWorkFile(container)) {
-        ShredFile(0, first);
+    if ((!binaryPath.empty() && !binary.Commit()) || (!textPath.empty() && !text.Commit())) {
         return EncryptStatus::kCannotCreate;
     }
-    status = WrapContainer(first, container, toPublicPassword);
-    ShredFile(0, first);
-    if (status != 0) {
-        if (binaryPath.empty()) ShredFile(0, container);
-        return static_cast<EncryptStatus>(status);
-    }
-
-    if (!textPath.empty()) {
-        status = WriteArmour(container, textPath, ArmourHeading(title, toName, fromName));
-        if (status == -3) status = static_cast<int>(EncryptStatus::kHeaderInvalid);
-        if (binaryPath.empty()) ShredFile(0, container);
-    }
-    if (deleteInput && status == 0) ShredFile(0, inputPath);
-    return static_cast<EncryptStatus>(status);
+    input.Close();
+    if (deleteInput) ShredFile(0, inputPath);
+    return EncryptStatus::kOk;
 }
 
 }  // namespace orvekan

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/user_prompt.h"
@@ -17,10 +19,20 @@ namespace orvekan {
 // from the thread that runs the pipeline, at most once per buffer; empty when nobody listens.
 using ProgressCallback = std::function<void(uint64_t bytesDone, uint64_t bytesTotal)>;
 
+// Test seam: fixes what a run would otherwise take from chance and the clock, so that tests can
+// compare whole containers byte for byte.
+struct PipelineTestSeam {
+    std::optional<BaseKey> baseKey;  // the container's random key
+    std::optional<time_t> now;       // the creation time in the header and the armour
+};
+
 // Where the pipelines keep their work files, and who listens to their progress.
 struct PipelineContext {
     std::string programDir;  // with a trailing "/"
     ProgressCallback progress;
+    // Threads that encipher and decipher; 0 = one per processor. The bytes never depend on it.
+    unsigned threads = 0;
+    PipelineTestSeam testSeam{};
 };
 
 // Results of EncryptFile. The values are the format's status numbers.
@@ -31,6 +43,7 @@ enum class EncryptStatus : int {
     kNotContainer = 1,   // the first layer is not a container (cannot happen after writing it)
     kHeaderInvalid = -3,  // a header field cannot be stored (CP932, size)
     kCompressFailed = -9,
+    kTooLargeToCompress = -10,  // the archive format holds files up to 4 GiB - 1 byte
 };
 
 // Encrypts `inputPath` for the recipient with `toPublicPassword` into the binary container

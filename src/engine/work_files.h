@@ -11,4 +11,10 @@ namespace orvekan {
 // refused, never followed. False when the file cannot be made.
 bool PrepareWorkFile(const std::string& path);
 
+// Shreds what earlier versions of the program left in the data folder `programDir` (ending in
+// "/") after a run that did not end cleanly: "temp.lzh", "temp1.cry", "temp2.cry" and the
+// extraction folder "extract/". A symbolic link at one of these names is removed itself, never
+// followed. Call while holding the one-instance lock.
+void SweepStaleWorkFiles(const std::string& programDir);
+
 }  // namespace orvekan

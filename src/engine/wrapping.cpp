@@ -11,17 +11,6 @@
 namespace orvekan {
 namespace {
 
-constexpr size_t kWrapChunkBase = 120;
-
-BaseKey WrapKey(std::string_view publicPassword) {
-    const std::string d = DerivePassword(1, publicPassword);
-    auto byte = [&](size_t i) { return static_cast<uint16_t>(static_cast<uint8_t>(d[i])); };
-    return BaseKey{static_cast<uint16_t>(byte(0) << 8 | byte(1)),
-                   static_cast<uint16_t>(byte(2) << 8 | byte(3)),
-                   static_cast<uint16_t>(byte(4) << 8 | byte(5)),
-                   static_cast<uint16_t>(byte(6) << 8 | byte(7))};
-}
-
 // Copies source to target, passing everything behind the first 256 bytes through the cipher in
 // chunks of Spread + 120 bytes.
 int TransformContainer(const std::string& source, const std::string& target,
@@ -62,6 +51,15 @@ int TransformContainer(const std::string& source, const std::string& target,
 }
 
 }  // namespace
+
+BaseKey WrapKey(std::string_view publicPassword) {
+    const std::string d = DerivePassword(1, publicPassword);
+    auto byte = [&](size_t i) { return static_cast<uint16_t>(static_cast<uint8_t>(d[i])); };
+    return BaseKey{static_cast<uint16_t>(byte(0) << 8 | byte(1)),
+                   static_cast<uint16_t>(byte(2) << 8 | byte(3)),
+                   static_cast<uint16_t>(byte(4) << 8 | byte(5)),
+                   static_cast<uint16_t>(byte(6) << 8 | byte(7))};
+}
 
 int WrapContainer(const std::string& source, const std::string& target,
                   std::string_view publicPassword) {

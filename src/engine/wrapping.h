@@ -5,7 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "engine/cipher.h"
+
 namespace orvekan {
+
+// The wrapping's chunks are Spread + 120 bytes long.
+constexpr size_t kWrapChunkBase = 120;
+
+// The wrapping key: it follows from the recipient's public password alone.
+BaseKey WrapKey(std::string_view publicPassword);
 
 // Both copy `source` to `target`, adding or removing the second layer.
 // Status: 0 success; -1 the source cannot be opened, or reading it failed part-way;

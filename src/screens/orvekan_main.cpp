@@ -13,6 +13,7 @@
 #include <QShortcut>
 #include <cerrno>
 
+#include "engine/work_files.h"
 #include "screens/about_box.h"
 #include "screens/add_book.h"
 #include "screens/forms.h"
@@ -202,6 +203,9 @@ void TOrvekan::FormCreate(const std::vector<std::string>& args) {
                             PromptIcon::Exclamation);
         return;
     }
+    // The launcher holds the one-instance lock from here on: what an older version's broken run
+    // left in the data folder is shredded now.
+    SweepStaleWorkFiles(s.programDir);
 
     const int loaded = LoadSettings(&error);
     if (loaded == kSettingsOk) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times `orvek encrypt` and `orvek decrypt` (binary, text, compressed) against cp, gpg, age and
-# openssl on the same files, and reports each time as a ratio to cp and the peak memory.
+# openssl on the same files, and reports each time as a ratio to cp, as a ratio to age doing the
+# same job (age -r / age -d, binary or with -a for the text form), and the peak memory.
 #
 #   bash tests/bench/pipeline_bench.sh [SIZES_MIB]     (default: "64 1024")
 #
@@ -21,7 +22,9 @@ if [ ${#need[@]} -gt 0 ]; then
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DORVEKAN_BUILD_TESTS=OFF >/dev/null
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DORVEKAN_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
 cmake --build build-release -j "$(nproc)" --target orvek >/dev/null
 orvek=$PWD/build-release/src/cli/orvek
 
@@ -41,26 +44,42 @@ run() {
   echo "$name|$(tail -n 1 "$dir/time.out")"
 }
 
-printf '%-28s %10s %10s %12s\n' "case" "seconds" "x cp" "peak MiB"
+printf '%-28s %10s %10s %10s %12s\n' "case" "seconds" "x cp" "x age" "peak MiB"
 for mib in $sizes; do
   f=$dir/rand$mib.bin
   [ -f "$f" ] || head -c "${mib}M" /dev/urandom > "$f"
   rm -rf "$dir/out" && mkdir -p "$dir/out"
   results=()
   results+=("$(run "cp ${mib}MiB" cp "$f" "$dir/out/copy")")
+  # orvek puts each output on the disk before it takes its name; cp and age leave it in the
+  # page cache. This row is the copy that ends on the disk as well.
+  results+=("$(run "cp+sync ${mib}MiB" sh -c "cp '$f' '$dir/out/copy2' && sync '$dir/out/copy2'")")
   results+=("$(run "orvek enc bin ${mib}MiB" "$orvek" encrypt -y -r "$pub" -o "$dir/out" "$f")")
   mkdir -p "$dir/out/dec"
   results+=("$(run "orvek dec bin ${mib}MiB" "$orvek" decrypt -y --password-file "$dir/pw" -o "$dir/out/dec" "$dir/out/rand$mib.CRY")")
   results+=("$(run "orvek enc text ${mib}MiB" "$orvek" encrypt -y --text -r "$pub" -o "$dir/out" "$f")")
   results+=("$(run "orvek dec text ${mib}MiB" "$orvek" decrypt -y --password-file "$dir/pw" -o "$dir/out/dec" "$dir/out/rand$mib.TXT")")
   results+=("$(run "gpg aes256 ${mib}MiB" gpg --batch --yes --pinentry-mode loopback --passphrase x --symmetric --cipher-algo AES256 --compress-algo none -o "$dir/out/g.gpg" "$f")")
-  results+=("$(run "age ${mib}MiB" age -r "$agepub" -o "$dir/out/a.age" "$f")")
+  results+=("$(run "age enc ${mib}MiB" age -r "$agepub" -o "$dir/out/a.age" "$f")")
+  results+=("$(run "age dec ${mib}MiB" age -d -i "$dir/age.key" -o "$dir/out/a.dec" "$dir/out/a.age")")
+  results+=("$(run "age -a enc ${mib}MiB" age -a -r "$agepub" -o "$dir/out/a.asc" "$f")")
+  results+=("$(run "age -a dec ${mib}MiB" age -d -i "$dir/age.key" -o "$dir/out/a.dec" "$dir/out/a.asc")")
   results+=("$(run "openssl aes-256-ctr ${mib}MiB" openssl enc -aes-256-ctr -pbkdf2 -pass pass:x -in "$f" -out "$dir/out/o.enc")")
-  cpsec=$(echo "${results[0]#*|}" | awk '{print $1}')
+  secs() { for r in "${results[@]}"; do [ "${r%%|*}" = "$1" ] && echo "${r#*|}" | awk '{print $1}'; done; }
+  cpsec=$(secs "cp ${mib}MiB")
   for r in "${results[@]}"; do
     name=${r%%|*}
     sec=$(echo "${r#*|}" | awk '{print $1}'); kb=$(echo "${r#*|}" | awk '{print $2}')
-    awk -v n="$name" -v s="$sec" -v c="$cpsec" -v k="$kb" 'BEGIN { printf "%-28s %10s %10.1f %12.1f\n", n, s, s / (c + 0.001), k / 1024 }'
+    # The age run doing the same job as this one, if any.
+    case $name in
+      "orvek enc bin"*) peer=$(secs "age enc ${mib}MiB") ;;
+      "orvek dec bin"*) peer=$(secs "age dec ${mib}MiB") ;;
+      "orvek enc text"*) peer=$(secs "age -a enc ${mib}MiB") ;;
+      "orvek dec text"*) peer=$(secs "age -a dec ${mib}MiB") ;;
+      *) peer="" ;;
+    esac
+    awk -v n="$name" -v s="$sec" -v c="$cpsec" -v a="$peer" -v k="$kb" 'BEGIN {
+      printf "%-28s %10s %10.2f %10s %12.1f\n", n, s, s / (c + 0.001), a == "" ? "-" : sprintf("%.2f", s / (a + 0.001)), k / 1024 }'
   done
   cmp "$f" "$dir/out/dec/rand$mib.bin" >/dev/null && echo "(round trip ${mib}MiB: identical)"
   rm -rf "$dir/out"
@@ -74,6 +93,7 @@ fi
 mkdir -p "$dir/out/dec"
 printf '\ncompressed, 64 MiB text\n'
 for r in "$(run "cp text" cp "$t" "$dir/out/copy")" \
+         "$(run "gzip -6 text" sh -c "gzip -6 -c '$t' > '$dir/out/t.gz'")" \
          "$(run "orvek enc compress" "$orvek" encrypt -y --compress -r "$pub" -o "$dir/out" "$t")" \
          "$(run "orvek dec compress" "$orvek" decrypt -y --password-file "$dir/pw" -o "$dir/out/dec" "$dir/out/text64.CRY")"; do
   echo "${r%%|*}: ${r#*|} (seconds, peak KiB)"

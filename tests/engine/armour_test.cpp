@@ -123,20 +123,34 @@ TEST_F(ArmourTest, FrameRules) {
     WriteFile(dir / "bad.txt", std::string(kArmourBegin) + "\r\n---  Method : QX Ver.09  ---\r\n" + frame);
     EXPECT_EQ(ReadArmour(dir / "bad.txt", dir / "o.cry", kArmourFileMode), -1);
     EXPECT_FALSE(FileExists(dir / "o.cry"));
-    // A trailing blank makes the BEGIN line unknown.
-    WriteFile(dir / "blank.txt", std::string(kArmourBegin) + " \r\n" + std::string(kArmourMethod) + "\r\n");
-    EXPECT_EQ(ReadArmour(dir / "blank.txt", dir / "o.cry", kArmourFileMode), -1);
-    // Lines ending in LF alone are not armour.
+    // A line not ending in CR LF is still a line: armour saved on Linux (LF), on old Macs (CR)
+    // or with both mixed decodes the same.
     std::string lfOnly = frame;
     for (size_t p; (p = lfOnly.find("\r\n")) != std::string::npos;) lfOnly.erase(p, 1);
-    WriteFile(dir / "lf.txt", lfOnly);
-    EXPECT_EQ(ReadArmour(dir / "lf.txt", dir / "o.cry", kArmourFileMode), -1);
+    EXPECT_EQ(Decode(lfOnly), "hello, world");
+    std::string crOnly = frame;
+    for (size_t p; (p = crOnly.find("\r\n")) != std::string::npos;) crOnly.erase(p + 1, 1);
+    EXPECT_EQ(Decode(crOnly), "hello, world");
+    std::string mixed = frame;
+    mixed.erase(mixed.find("\r\n"), 1);                      // BEGIN line: LF
+    mixed.erase(mixed.find("\r\n", mixed.find(kArmourMethod)) + 1, 1);  // method line: CR
+    EXPECT_EQ(Decode(mixed), "hello, world");
+    EXPECT_EQ(Decode("\n\r\n" + lfOnly), "hello, world");
+    // Blanks and tabs at a line's end, as pasting into a mail adds them, are not part of it.
+    std::string blanks;
+    for (size_t pos = 0, next; (next = frame.find("\r\n", pos)) != std::string::npos; pos = next + 2) {
+        blanks += frame.substr(pos, next - pos) + " \t \r\n";
+    }
+    EXPECT_EQ(Decode(blanks), "hello, world");
     // No END line: what is there is decoded and the call succeeds.
     EXPECT_EQ(Decode(frame.substr(0, frame.find(kArmourEnd))), "hello, world");
-    // An END line with a trailing blank is decoded as data.
+    // An END line with a trailing blank still ends the frame; with text after it, it is data.
     std::string endBlank = frame;
     endBlank.insert(endBlank.find(kArmourEnd) + kArmourEnd.size(), " ");
-    EXPECT_GT(Decode(endBlank).size(), std::string("hello, world").size());
+    EXPECT_EQ(Decode(endBlank), "hello, world");
+    std::string endMore = frame;
+    endMore.insert(endMore.find(kArmourEnd) + kArmourEnd.size(), "x");
+    EXPECT_GT(Decode(endMore).size(), std::string("hello, world").size());
     // 0x1A ends the text.
     std::string eof = frame;
     eof.insert(eof.find(kArmourEnd), "\x1A" "XVIc\r\n");

@@ -283,5 +283,31 @@ TEST_F(PipelineTest, WorkFilesArePrivate) {
     EXPECT_EQ(ReadFile(dir / "victim"), "keep");
 }
 
+TEST_F(PipelineTest, StaleWorkFilesOfEarlierVersionsAreSweptWithoutFollowingLinks) {
+    const std::string& p = context.programDir;
+    WriteFile(p + "temp.lzh", "archive");
+    WriteFile(p + "temp1.cry", "first layer");
+    mkdir((p + "extract").c_str(), 0700);
+    mkdir((p + "extract/sub").c_str(), 0700);
+    WriteFile(p + "extract/sub/plain.txt", "plain");
+    // Links at the names, and inside the folder, lead to the person's files: those stay.
+    WriteFile(dir / "victim", "keep");
+    mkdir((dir / "victims").c_str(), 0700);
+    WriteFile(dir / "victims/v", "keep too");
+    ASSERT_EQ(symlink((dir / "victim").c_str(), (p + "temp2.cry").c_str()), 0);
+    ASSERT_EQ(symlink((dir / "victims").c_str(), (p + "extract/link").c_str()), 0);
+    WriteFile(p + "addbook.csv", "not a work file");
+
+    SweepStaleWorkFiles(p);
+    EXPECT_EQ(ProgramDirFiles(), std::vector<std::string>{"addbook.csv"});
+    EXPECT_EQ(ReadFile(dir / "victim"), "keep");
+    EXPECT_EQ(ReadFile(dir / "victims/v"), "keep too");
+    // A symbolic link in place of the folder itself goes, and the folder it names stays.
+    ASSERT_EQ(symlink((dir / "victims").c_str(), (p + "extract").c_str()), 0);
+    SweepStaleWorkFiles(p);
+    EXPECT_EQ(ReadFile(dir / "victims/v"), "keep too");
+    EXPECT_EQ(ProgramDirFiles(), std::vector<std::string>{"addbook.csv"});
+}
+
 }  // namespace
 }  // namespace orvekan

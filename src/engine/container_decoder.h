@@ -1,0 +1,60 @@
+// Reads a whole container in one pass: its bytes are pushed in as they arrive (from a binary
+// file or decoded from an armour), the wrapping is taken off and each first-layer chunk is
+// deciphered; the payload goes straight to its sink. The last 128 bytes are held back until the
+// end, where they are checked as the trailer. Memory stays bounded whatever the size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/chunk_cipher.h"
+#include "engine/container.h"
+
+namespace orvekan {
+
+// Receives the payload in order; false stops the run as a write failure.
+using PayloadSink = std::function<bool(const uint8_t* data, size_t n)>;
+
+class ContainerDecoder {
+public:
+    enum class Result {
+        kOk,
+        kTampered,      // a checksum differs; the whole payload went to the sink
+        kNotContainer,  // fewer than 256 bytes, or no magic
+        kCut,           // no complete trailer behind the header block
+        kSinkFailed,
+    };
+
+    ContainerDecoder(const BaseKey& key, const BaseKey& wrapKey, ChunkCipher& cipher, PayloadSink sink);
+
+    // False once the sink has failed or the bytes cannot be a container.
+    bool Feed(const uint8_t* data, size_t n);
+    Result Finish();
+
+private:
+    void Process(bool atEnd);
+
+    BaseKey key_;
+    BaseKey wrapKey_;
+    ChunkCipher& cipher_;
+    PayloadSink sink_;
+    size_t chunkLength_;
+    size_t wrapLength_;
+    uint8_t head_[kWorkBufferSize + 8] = {};
+    size_t headSize_ = 0;
+    int32_t total_ = 0;
+    int32_t headerChecksum_ = 0;
+    bool notContainer_ = false;
+    bool sinkFailed_ = false;
+    // [0, unwrapped_) is free of the wrapping; [unwrapped_, size_) still wrapped.
+    std::vector<uint8_t> buffer_;
+    size_t size_ = 0;
+    size_t unwrapped_ = 0;
+    uint32_t chunk_ = 1;
+    uint32_t wrapChunk_ = 0;
+    std::vector<int32_t> sums_;
+};
+
+}  // namespace orvekan
