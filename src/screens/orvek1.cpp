@@ -394,7 +394,8 @@ void TOrvek1::RunBatch() {
     const int count = static_cast<int>(entries.size());
     Progress->Begin(count);
     batchInputs_ = &entries;
-    for (int i = 0; i < count && !closePending_; ++i) {
+    int i = 0;
+    for (; i < count && !closePending_; ++i) {
         const std::string& entry = entries[static_cast<size_t>(i)];
         fileNumber_ = i + 1;
         ContainerHeader header;
@@ -412,6 +413,8 @@ void TOrvek1::RunBatch() {
     }
     batchInputs_ = nullptr;
     batch.Clear();
+    // A batch stopped by closing the window keeps the files it has not reached.
+    batch.AddFiles({entries.begin() + i, entries.end()});
     ClearFiles();
 }
 

@@ -288,6 +288,9 @@ void TOrvekan::FormClose() {
     // The address book would otherwise end with the program and lose this run's changes.
     forms_.AddBook->WriteIfChanged();
     forms_.AddBook->hide();
+    // The encryption screen keeps its names in the settings when it closes: before they are
+    // written.
+    if (forms_.Orvek1->isVisible()) forms_.Orvek1->close();
 
     if (State().startup.startupIncomplete == 0) {
         std::string error;

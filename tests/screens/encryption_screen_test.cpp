@@ -8,9 +8,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
 
+#include "common/cp932.h"
 #include "engine/container.h"
 #include "engine/password.h"
 #include "screens/add_book.h"
@@ -21,6 +23,8 @@
 #include "screens/orvek_dir.h"
 #include "screens/orvek_sign.h"
 #include "screens/orvek_view.h"
+#include "screens/orvekan_main.h"
+#include "screens/progress_dialog.h"
 #include "window_test_support.h"
 
 namespace orvekan {
@@ -290,6 +294,33 @@ TEST_F(EncryptionScreenTest, ABatchSkipsContainersAndEmptiesItsListAfterwards) {
     for (QLineEdit* e : {screen->Edit1, screen->Edit2, screen->Edit3}) EXPECT_EQ(Field(e), "");
 }
 
+TEST_F(EncryptionScreenTest, ClosingDuringABatchFinishesTheCurrentFileThenCloses) {
+    Formats(true, false);
+    for (const char* name : {"a.doc", "b.doc", "c.doc"}) WriteFile(in / name, name);
+    FillRecipient();
+    forms->Orvek12->Panel->AddFiles({in / "a.doc", in / "b.doc", in / "c.doc"});
+    screen->show();
+    // Runs inside the first file's run, while the window keeps handling events.
+    bool runningAtClose = false;
+    bool visibleAfterClose = false;
+    QTimer::singleShot(0, screen, [&] {
+        runningAtClose = screen->Running();
+        screen->close();
+        visibleAfterClose = screen->isVisible();
+        // A second start meanwhile is refused.
+        screen->SpeedButton2Click();
+    });
+    screen->SpeedButton2Click();
+    EXPECT_TRUE(runningAtClose);
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(Header(out / "a.CRY").sourceName, "a.doc");
+    EXPECT_EQ(testing::ReadIfExists(out / "b.CRY"), "<missing>");
+    EXPECT_EQ(forms->Orvek12->Panel->Entries(), (std::vector<std::string>{in / "b.doc", in / "c.doc"}));
+    EXPECT_TRUE(seam.messages.empty());
+    EXPECT_FALSE(screen->Progress->isVisible());
+}
+
 TEST_F(EncryptionScreenTest, ABatchWithoutPasswordReportsOncePerPlainFile) {
     Formats(true, false);
     WriteFile(in / "a.doc", "a");
@@ -329,6 +360,16 @@ TEST_F(EncryptionScreenTest, TheAddressBookPickReturnsAtEveryActivation) {
     screen->close();
     EXPECT_EQ(State().settings.recipientName, "");
     EXPECT_EQ(State().settings.recipientMailAddress, "hanako@example.jp");
+}
+
+TEST_F(EncryptionScreenTest, TheProgramsEndKeepsTheSenderOfAnOpenScreen) {
+    screen->CheckBox4->setChecked(true);
+    screen->show();
+    TypeInto(screen->Edit5, QString::fromUtf8("差出人"));
+    forms->Orvekan->close();
+    EXPECT_FALSE(screen->isVisible());
+    const std::string file = Cp932ToUtf8(ReadFile(ProgramDir() + "orvekan.ini")).value_or("");
+    EXPECT_NE(file.find("\r\n発信者=差出人\r\n"), std::string::npos) << file;
 }
 
 TEST_F(EncryptionScreenTest, BoxesFollowTheSettingsAndCompressionNeedsTheArchiver) {
