@@ -112,7 +112,8 @@ void FolderNavigator::FillTree() {
         item->setData(Qt::UserRole, full);
     }
     if (label_) {
-        label_->setText(dir);
+        // The end of a long path tells more than its beginning.
+        label_->setText(label_->fontMetrics().elidedText(dir, Qt::ElideLeft, label_->width()));
         label_->setToolTip(dir);
     }
 }

@@ -130,7 +130,7 @@ void TOrvek1::BuildTools() {
     };
     for (const Tool& t : tools) {
         auto* b = Place<QToolButton>(client, t.name, {t.x, 4, 28, 28});
-        b->setIcon(style()->standardIcon(t.icon));
+        b->setIcon(t.button == &SpeedButton3 ? HelpGlyph() : style()->standardIcon(t.icon));
         b->setToolTip(Q(t.hint));
         b->setAutoRaise(true);
         connect(b, &QToolButton::clicked, this, t.click);
@@ -164,14 +164,14 @@ void TOrvek1::BuildFields() {
     auto group = [c](const char* name, const char* title, int x, int width) {
         return Place<QGroupBox>(c, name, {x, 250, width, 74}, Q(title));
     };
-    QGroupBox* types = group("GroupBox1", "出力ﾌｧｲﾙの種類", 10, 124);
-    CheckBox1 = Place<QCheckBox>(types, "CheckBox1", {10, 22, 110, 22}, Q("バイナリー形式"));
-    CheckBox2 = Place<QCheckBox>(types, "CheckBox2", {10, 46, 110, 22}, Q("テキスト形式"));
-    QGroupBox* removal = group("GroupBox2", "入力ﾌｧｲﾙの削除", 140, 124);
-    CheckBox6 = Place<QCheckBox>(removal, "CheckBox6", {10, 22, 112, 22}, Q("暗号化後に削除する"));
-    QGroupBox* signing = group("GroupBox3", "文書に署名", 270, 94);
-    CheckBox7 = Place<QCheckBox>(signing, "CheckBox7", {10, 22, 80, 22}, Q("署名する"));
-    QGroupBox* packing = group("GroupBox4", "ファイル圧縮", 370, 92);
+    QGroupBox* types = group("GroupBox1", "出力ﾌｧｲﾙの種類", 10, 116);
+    CheckBox1 = Place<QCheckBox>(types, "CheckBox1", {10, 22, 102, 22}, Q("バイナリー形式"));
+    CheckBox2 = Place<QCheckBox>(types, "CheckBox2", {10, 46, 102, 22}, Q("テキスト形式"));
+    QGroupBox* removal = group("GroupBox2", "入力ﾌｧｲﾙの削除", 132, 140);
+    CheckBox6 = Place<QCheckBox>(removal, "CheckBox6", {10, 22, 128, 22}, Q("暗号化後に削除する"));
+    QGroupBox* signing = group("GroupBox3", "文書に署名", 278, 88);
+    CheckBox7 = Place<QCheckBox>(signing, "CheckBox7", {10, 22, 76, 22}, Q("署名する"));
+    QGroupBox* packing = group("GroupBox4", "ファイル圧縮", 372, 90);
     CheckBox8 = Place<QCheckBox>(packing, "CheckBox8", {10, 22, 80, 22}, Q("圧縮する"));
 
     Edit8 = field("Label8", "出力場所", "Edit8", 336, 230);

@@ -25,21 +25,21 @@ namespace {
 
 constexpr const char* kColumnTitles[] = {"ファイル名", "元のファイル名", "文書タイトル", "発信者名",
                                          "宛先名",     "作成日",         "作成時間"};
-constexpr int kColumnWidths[] = {110, 120, 150, 90, 90, 74, 64};
+constexpr int kColumnWidths[] = {110, 110, 130, 80, 80, 84, 64};
 
 }  // namespace
 
 TOrvekView::TOrvekView(Forms& forms) : QWidget(nullptr, Qt::Window), forms_(forms) {
     setObjectName("OrvekView");
     setWindowTitle(Q("暗号化ﾌｧｲﾙ･ﾋﾞｭｰｱ"));
-    resize(760, 420);
+    resize(860, 420);
 
     SpeedButton2 = Place<QToolButton>(this, "SpeedButton2", {6, 4, 28, 28});
     SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     SpeedButton2->setToolTip(Q("暗号ﾌｧｲﾙ表示"));
     SpeedButton2->setAutoRaise(true);
     SpeedButton3 = Place<QToolButton>(this, "SpeedButton3", {36, 4, 28, 28});
-    SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    SpeedButton3->setIcon(HelpGlyph());
     SpeedButton3->setToolTip(Q("ヘルプ"));
     SpeedButton3->setAutoRaise(true);
 
@@ -51,7 +51,7 @@ TOrvekView::TOrvekView(Forms& forms) : QWidget(nullptr, Qt::Window), forms_(form
     // The source of the grid, not a list the person reads.
     FileListBox1 = Place<QListWidget>(this, "FileListBox1", {0, 0, 0, 0});
     FileListBox1->hide();
-    StringGrid1 = Place<QTableWidget>(this, "StringGrid1", {192, 38, 562, 376}, 0, 7);
+    StringGrid1 = Place<QTableWidget>(this, "StringGrid1", {192, 38, 662, 376}, 0, 7);
     StringGrid1->verticalHeader()->hide();
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include <QIcon>
 #include <QRect>
 #include <QString>
 #include <QValidator>
@@ -62,6 +63,9 @@ W* Place(QWidget* parent, const QString& name, const QRect& geometry, Args&&... 
     widget->setGeometry(geometry);
     return widget;
 }
+
+// The help tool button's image: a question mark, drawn so it looks the same everywhere.
+QIcon HelpGlyph();
 
 // Moves a top-level window to the centre of its screen.
 void CentreOnScreen(QWidget* window);
