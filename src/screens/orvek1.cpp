@@ -86,9 +86,7 @@ TOrvek1::~TOrvek1() = default;
 
 void TOrvek1::BuildMenus() {
     auto item = [this](QMenu* menu, const char* name, const char* text, void (TOrvek1::*click)()) {
-        QAction* action = menu->addAction(Q(text), this, click);
-        action->setObjectName(name);
-        return action;
+        return MenuItem(menu, name, text, this, click);
     };
     F1 = menuBar()->addMenu(Q("ファイル(&F)"));
     F1->setObjectName("F1");

@@ -114,9 +114,7 @@ TOrvekan::TOrvekan(Forms& forms, const std::vector<std::string>& args) : forms_(
 
     // Menu items carry their component names as object names.
     auto item = [this](QMenu* menu, const char* name, const char* text, void (TOrvekan::*click)()) {
-        QAction* action = menu->addAction(Q(text), this, click);
-        action->setObjectName(name);
-        return action;
+        return MenuItem(menu, name, text, this, click);
     };
     K1 = menuBar()->addMenu(Q("設定(&S)"));
     K1->setObjectName("K1");
