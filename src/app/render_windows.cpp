@@ -12,21 +12,30 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QListWidget>
 #include <QTableWidget>
+#include <QCheckBox>
+#include <QComboBox>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "common/cp932.h"
+#include "engine/pipelines.h"
 #include "screens/about_box.h"
 #include "screens/add_book.h"
 #include "screens/forms.h"
 #include "screens/help_window.h"
+#include "screens/file_picking_panel.h"
+#include "screens/orvek1.h"
+#include "screens/orvek12.h"
 #include "screens/orvek_dir.h"
 #include "screens/orvek_pass.h"
 #include "screens/orvek_setd.h"
 #include "screens/orvek_sign.h"
+#include "screens/orvek_view.h"
+#include "screens/progress_dialog.h"
 #include "screens/orvekan_main.h"
 #include "screens/qt_ui_seam.h"
 #include "screens/scripted_ui_seam.h"
@@ -79,6 +88,71 @@ bool WriteCp932(const QString& path, const std::string& utf8) {
     if (!bytes || !f.open(QIODevice::WriteOnly)) return false;
     return f.write(bytes->data(), static_cast<qint64>(bytes->size())) ==
            static_cast<qint64>(bytes->size());
+}
+
+// The encryption screen empty and filled, the batch selection with files chosen, the viewer
+// with rows and the progress dialog of a run.
+void RenderEncryptionWindows(Forms& forms, const QString& sample) {
+    const std::string folder = (sample + "/" + QString::fromUtf8("暗号化ファイル")).toStdString();
+    const std::string plain = sample.toStdString() + "/";
+    const char* names[] = {"見積書.xls", "議事録 2026-12.doc", "readme.txt", "写真.jpg"};
+    for (const char* n : names) WriteCp932(QString::fromStdString(plain + n), "本文\r\n");
+
+    TOrvek1& screen = *forms.Orvek1;
+    screen.Edit8->setText(QString::fromStdString(folder + "/"));
+    Save(&screen, "30-encryption-empty");
+    screen.Edit1->setText(QString::fromStdString(plain + "見積書.xls"));
+    screen.Edit2->setText(QString::fromStdString(folder + "/見積書.CRY"));
+    screen.Edit3->setText(QString::fromStdString(folder + "/見積書.TXT"));
+    screen.Edit9->setText(QString::fromUtf8("12月分の見積書"));
+    screen.Edit5->setText(QString::fromUtf8("山田 太郎"));
+    screen.Edit6->setText(QString::fromUtf8("佐藤 花子"));
+    screen.Edit4->setText("Ab3dEf9h");
+    screen.CheckBox7->setChecked(true);
+    Save(&screen, "31-encryption-filled");
+
+    TOrvek12& batch = *forms.Orvek12;
+    batch.Panel->SetDirectory(plain);
+    batch.Panel->AddFiles({plain + "見積書.xls", plain + "議事録 2026-12.doc"});
+    for (int i = 0; i < batch.Panel->FileListBox1->count(); ++i) {
+        if (batch.Panel->FileListBox1->item(i)->text() == "readme.txt") {
+            batch.Panel->FileListBox1->item(i)->setSelected(true);
+        }
+    }
+    Save(&batch, "32-batch-selection");
+    batch.Panel->Clear();
+    batch.hide();
+
+    const PipelineContext context{State().startup.programDir, {}};
+    const struct {
+        const char* source;
+        const char* out;
+        const char* title;
+        const char* to;
+    } containers[] = {
+        {"見積書.xls", "/見積書.CRY", "12月分の見積書", "佐藤 花子"},
+        {"議事録 2026-12.doc", "/議事録 2026-12.CRY", "定例会議の議事録", "山田 太郎"},
+        {"readme.txt", "/readme.TXT", "説明書き", "ﾃｽﾄ ﾕｰｻﾞｰ"},
+    };
+    for (const auto& c : containers) {
+        const std::string out = folder + c.out;
+        const bool text = out.ends_with(".TXT");
+        EncryptFile(context, plain + c.source, text ? "" : out, text ? out : "", c.title,
+                    "山田 太郎", c.to, "Ab3dEf9h", "", false, false);
+    }
+    forms.OrvekView->SetDirectory(folder);
+    forms.OrvekView->ShowWithFilters(TOrvek1::kViewerFilter);
+    forms.OrvekView->FilterComboBox1->setCurrentIndex(2);
+    forms.OrvekView->FilterComboBox1Change();
+    Save(forms.OrvekView.get(), "33-viewer");
+    forms.OrvekView->hide();
+
+    screen.Progress->Begin(12);
+    screen.Progress->ShowFile(3, plain + "議事録 2026-12.doc");
+    screen.Progress->SetProgress(42, 100);
+    Save(screen.Progress, "34-progress");
+    screen.Progress->End();
+    screen.hide();
 }
 
 }  // namespace
@@ -182,5 +256,6 @@ int main(int argc, char** argv) {
                       PromptButtons::OkCancel},
         nullptr);
     Save(deleteQuestion.get(), "16-message-delete");
+    RenderEncryptionWindows(forms, sample);
     return 0;
 }

@@ -83,6 +83,7 @@ protected:
 private:
     void OpenStartupScreen(StartupScreen screen);
     void RefreshScreenDirectories();
+    void ShowScreen(QWidget& screen);
 
     Forms& forms_;
     bool activating_ = false;

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
@@ -51,6 +53,22 @@ void LimitField(QLineEdit* edit, size_t maxBytes, FieldKind kind) {
         edit->setAttribute(Qt::WA_InputMethodEnabled, false);
         edit->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
     }
+}
+
+QIcon HelpGlyph() {
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 90, 170), 1.5));
+    p.setBrush(QColor(230, 240, 255));
+    p.drawEllipse(1, 1, 18, 18);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(14);
+    p.setFont(f);
+    p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, "?");
+    return QIcon(pm);
 }
 
 void CentreOnScreen(QWidget* window) {

@@ -6,6 +6,9 @@
 #include <string_view>
 #include <utility>
 
+#include <QAction>
+#include <QIcon>
+#include <QMenu>
 #include <QRect>
 #include <QString>
 #include <QValidator>
@@ -62,6 +65,17 @@ W* Place(QWidget* parent, const QString& name, const QRect& geometry, Args&&... 
     widget->setObjectName(name);
     widget->setGeometry(geometry);
     return widget;
+}
+
+// The help tool button's image: a question mark, drawn so it looks the same everywhere.
+QIcon HelpGlyph();
+
+// Adds a menu item that carries its component name as object name and calls `click`.
+template <class T>
+QAction* MenuItem(QMenu* menu, const char* name, const char* text, T* receiver, void (T::*click)()) {
+    QAction* action = menu->addAction(QString::fromUtf8(text), receiver, click);
+    action->setObjectName(name);
+    return action;
 }
 
 // Moves a top-level window to the centre of its screen.
