@@ -2,6 +2,7 @@
 
 #include "screens/about_box.h"
 #include "screens/add_book.h"
+#include "screens/orvek2.h"
 #include "screens/orvek_dir.h"
 #include "screens/orvek_pass.h"
 #include "screens/orvek_setd.h"
@@ -12,8 +13,9 @@ namespace orvekan {
 
 Forms::Forms(UiSeam& s, const std::vector<std::string>& args) : seam(s) {
     Orvekan = std::make_unique<TOrvekan>(*this, args);
-    // The encryption screen, its file selection, the decryption screen, its file selection and
-    // the viewer come here in this order once they are part of the program.
+    // The encryption screen and its file selection come here, before the decryption screen.
+    Orvek2 = std::make_unique<TOrvek2>(*this);
+    // The decryption file selection and the viewer follow it.
     AboutBox = new TAboutBox(Orvekan.get());
     // The shredder comes here.
     AddBook = std::make_unique<TAddBook>(*this);
@@ -25,6 +27,7 @@ Forms::Forms(UiSeam& s, const std::vector<std::string>& args) : seam(s) {
 }
 
 Forms::~Forms() {
+    Orvek2.reset();
     AddBook.reset();
     Orvekan.reset();  // and the dialogs it owns
 }

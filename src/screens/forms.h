@@ -11,6 +11,7 @@ namespace orvekan {
 
 class UiSeam;
 class TOrvekan;
+class TOrvek2;
 class TAboutBox;
 class TAddBook;
 class TOrvekPass;
@@ -34,6 +35,7 @@ public:
 
     // The launcher owns the dialogs (they are its children); the address book stands alone.
     std::unique_ptr<TOrvekan> Orvekan;
+    std::unique_ptr<TOrvek2> Orvek2;
     TAboutBox* AboutBox = nullptr;
     std::unique_ptr<TAddBook> AddBook;
     TOrvekPass* OrvekPass = nullptr;

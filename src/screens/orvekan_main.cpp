@@ -16,6 +16,7 @@
 #include "screens/about_box.h"
 #include "screens/add_book.h"
 #include "screens/forms.h"
+#include "screens/orvek2.h"
 #include "screens/orvek_pass.h"
 #include "screens/orvek_setd.h"
 #include "screens/ui_seam.h"
@@ -171,7 +172,7 @@ TOrvekan::TOrvekan(Forms& forms, const std::vector<std::string>& args) : forms_(
     }
     // The screens behind these buttons come with later versions; until then they cannot be
     // pressed, so nothing pretends to work.
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn6}) {
+    for (QPushButton* b : {BitBtn1, BitBtn3, BitBtn4, BitBtn6}) {
         b->setEnabled(false);
         b->setToolTip(Q("この機能は、この版ではまだ使えません。"));
     }
@@ -256,8 +257,12 @@ void TOrvekan::FormActivate() {
 
 void TOrvekan::OpenStartupScreen(StartupScreen screen) {
     lastStartupScreen_ = screen;
-    // The encryption and decryption screens take `StartupFile` as their input file and clear
-    // it. Until they are part of the program nobody takes the file, so it is dropped here.
+    // The screen takes `StartupFile` as its input file at its first activation and clears it.
+    if (screen == StartupScreen::Decryption) {
+        BitBtn2Click();
+        return;
+    }
+    // Until the encryption screen is part of the program nobody takes the file: drop it.
     State().startup.startupFile.clear();
 }
 
@@ -274,13 +279,21 @@ void TOrvekan::FormClose() {
         }
     }
     if (forms_.AboutBox->isVisible()) forms_.AboutBox->close();
+    if (forms_.Orvek2->isVisible()) forms_.Orvek2->close();
     forms_.seam.Help(HelpCommand::Quit);
 }
 
 void TOrvekan::BitBtn1Click() {}
-void TOrvekan::BitBtn2Click() {}
 void TOrvekan::BitBtn3Click() {}
 void TOrvekan::BitBtn6Click() {}
+
+void TOrvekan::BitBtn2Click() { ShowScreen(forms_.Orvek2.get()); }
+
+void TOrvekan::ShowScreen(QWidget* screen) {
+    screen->show();
+    screen->raise();
+    screen->activateWindow();
+}
 
 void TOrvekan::BitBtn4Click() { State().viewer.viewerPickMode = 0; }
 
@@ -299,8 +312,8 @@ void TOrvekan::D1Click() {
 }
 
 void TOrvekan::RefreshScreenDirectories() {
-    // The encryption and decryption screens show `EncryptDir` and `DecryptDir` in their
-    // output-directory fields; they refresh here once they are part of the program.
+    // The screens show `EncryptDir` and `DecryptDir` in their output-directory fields.
+    forms_.Orvek2->ShowOutputDirectory(State().settings.decryptDir);
 }
 
 void TOrvekan::P1Click() {

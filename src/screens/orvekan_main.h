@@ -77,6 +77,8 @@ protected:
 
 private:
     void OpenStartupScreen(StartupScreen screen);
+    // Shows a working screen, brought forward and active.
+    void ShowScreen(QWidget* screen);
     void RefreshScreenDirectories();
 
     Forms& forms_;

@@ -1,0 +1,174 @@
+#include "screens/decryption_steps.h"
+
+#include "engine/output_names.h"
+#include "engine/password.h"
+#include "engine/shredding.h"
+#include "screens/ui_seam.h"
+#include "store/correspondents.h"
+
+namespace orvekan {
+namespace {
+
+PromptMessage NamedError(const std::string& literal, const std::string& path, PromptIcon icon) {
+    return PromptMessage{literal + path + "'", kCaptionError, icon, PromptButtons::Ok};
+}
+
+void Error(UserPrompt& prompt, const std::string& text, PromptIcon icon) {
+    prompt.Show(PromptMessage{text, kCaptionError, icon, PromptButtons::Ok});
+}
+
+bool SamePath(const std::string& a, const std::string& b) { return a == b; }
+
+// Shreds the decrypted container when the user agrees. A container that stays although the
+// user asked for its deletion is reported, so nobody believes it gone.
+void DeleteDecryptedInput(const std::string& input, UserPrompt& prompt, const PipelineRunner& runner) {
+    int result = 0;
+    runner([&](const PipelineContext&, UserPrompt& asker) { result = ShredFile(1, input, &asker); });
+    if (result < 0) {
+        prompt.Show(NamedError("ファイルを裁断できません｡\r\n'", input, PromptIcon::Exclamation));
+    }
+}
+
+// Checks the password, runs the pipeline, and on success deletes the input when asked.
+// Returns 0 only for a decryption without fault.
+int DecryptPrepared(const std::string& input, const std::string& output, bool deleteAfter,
+                    DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
+                    const PipelineRunner& runner) {
+    const std::string password = view.Password();
+    DecryptionRun run;
+    runner([&](const PipelineContext& context, UserPrompt& asker) {
+        run = RunDecryption(context, state.containerSummary, state.passwordFailures, input, output,
+                            password, asker);
+    });
+    if (run.passwordRejected) {
+        view.ClearPassword();
+        if (run.clearScreen) view.ClearScreen();
+        return 1;
+    }
+    if (run.status == RunStatus::kMissingPath) return -1;
+    const int status = static_cast<int>(run.decryptStatus);
+    // Status 2 leaves the output in place, but the container is the only sound copy: keep it.
+    if (status == 0 && deleteAfter) DeleteDecryptedInput(input, prompt, runner);
+    return status;
+}
+
+}  // namespace
+
+PipelineRunner RunInPlace(std::string programDir, UserPrompt& prompt) {
+    return [programDir = std::move(programDir), &prompt](const PipelineWork& work) {
+        PipelineContext context;
+        context.programDir = programDir;
+        work(context, prompt);
+    };
+}
+
+std::string SettleOutput(const std::string& inputPath, const std::string& directory,
+                         ContainerSummary& summary, UserPrompt& prompt) {
+    bool renamed = false;
+    std::string output = ResolveOutputName(directory, summary.header.sourceName, prompt, renamed);
+    summary.renameOnExtract = renamed ? 1 : 0;
+    if (!output.empty() && SamePath(output, inputPath)) {
+        prompt.Show(NamedError("入出力のファイル名が同じです。復号化できません。\r\n'", inputPath,
+                               PromptIcon::Exclamation));
+        output.clear();
+    }
+    return output;
+}
+
+PromptMessage ProbeRefusalMessage(ProbeStatus status, const std::string& path, DecryptMoment moment) {
+    const bool opening = moment == DecryptMoment::Opening;
+    switch (status) {
+        case ProbeStatus::kCannotOpen:
+            return NamedError("ファイルがオープンできません。\r\n'", path,
+                              opening ? PromptIcon::Question : PromptIcon::Exclamation);
+        case ProbeStatus::kNotContainer:
+            return NamedError("ファイルの種類が違います。\r\n'", path,
+                              opening ? PromptIcon::Question : PromptIcon::Exclamation);
+        case ProbeStatus::kBadVersion:
+        case ProbeStatus::kOk:
+            break;
+    }
+    return NamedError("暗号化ファイルのバージョンが違います。\r\n'", path, PromptIcon::Question);
+}
+
+std::string PrepareContainer(const std::string& inputPath, const DecryptionSetup& setup,
+                      DecryptionState& state, DecryptionView& view, DecryptMoment moment,
+                      UserPrompt& prompt) {
+    // Every newly prepared file starts the wrong-password count afresh.
+    state.passwordFailures = 0;
+    ContainerSummary& summary = state.containerSummary;
+    const ProbeStatus probe = ProbeContainer(inputPath, summary);
+    if (probe == ProbeStatus::kOk || probe == ProbeStatus::kBadVersion) {
+        const ContainerHeader& h = summary.header;
+        ContainerView shown{h.title, h.fromName, h.toName, h.signerPublicPassword, ""};
+        if (!h.signerPublicPassword.empty()) {
+            shown.signerName = FindCorrespondent(setup.homeDir, h.signerPublicPassword).name;
+        }
+        view.ShowContainer(shown);
+        if (!h.signerPublicPassword.empty()) {
+            prompt.Show(PromptMessage{"署名付き文書です。署名者を確認してください。", kCaptionConfirm,
+                                      PromptIcon::Question, PromptButtons::Ok});
+        }
+    }
+    if (probe != ProbeStatus::kOk) {
+        prompt.Show(ProbeRefusalMessage(probe, inputPath, moment));
+        view.ClearScreen();
+        return {};
+    }
+    if (summary.header.compressed && !setup.archiverAvailable) {
+        prompt.Show(NamedError("UNLHA32.DLLが無いため解凍、復号化できません。\r\n'", inputPath,
+                               PromptIcon::Exclamation));
+        view.ClearScreen();
+        return {};
+    }
+    const std::string output = SettleOutput(inputPath, setup.outputDir, summary, prompt);
+    if (output.empty()) {
+        view.ClearScreen();
+        return {};
+    }
+    view.ShowOutput(output);
+    return output;
+}
+
+int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string& input,
+                        const std::string& output, bool deleteAfter, const DecryptionSetup& setup,
+                        DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
+                        const PipelineRunner& runner) {
+    const std::string password = view.Password();
+    if (password.empty()) {
+        Error(prompt, "パスワードを入力してください。", PromptIcon::Question);
+        return -1;
+    }
+    if (password.size() < kPasswordLength) {
+        Error(prompt, "パスワードは８桁を入力してください。", PromptIcon::Question);
+        return -1;
+    }
+
+    int status = -1;
+    if (!batch.empty()) {
+        for (const std::string& path : batch) {
+            status = -1;
+            view.ShowInput(path);
+            if (path.empty()) {
+                Error(prompt, "入力ファイルの指定がありません！", PromptIcon::Question);
+                continue;
+            }
+            const std::string prepared =
+                PrepareContainer(path, setup, state, view, DecryptMoment::Running, prompt);
+            if (prepared.empty()) continue;
+            status = DecryptPrepared(path, prepared, deleteAfter, state, view, prompt, runner);
+        }
+    } else if (input.empty()) {
+        Error(prompt, "入力ファイルの指定がありません！", PromptIcon::Question);
+    } else if (SamePath(input, output)) {
+        prompt.Show(NamedError("入出力のファイルが同じです。復号化できません。\r\n'", input,
+                               PromptIcon::Exclamation));
+        view.ShowOutput("");
+    } else {
+        status = DecryptPrepared(input, output, deleteAfter, state, view, prompt, runner);
+    }
+    if (status == 0) view.ClearScreen();
+    return status;
+}
+
+}  // namespace orvekan
