@@ -27,7 +27,7 @@ namespace orvekan {
 namespace {
 
 constexpr int kClientWidth = 500;
-constexpr int kClientHeight = 346;
+constexpr int kClientHeight = 360;
 constexpr int kToolBarHeight = 34;
 
 }  // namespace
@@ -77,7 +77,7 @@ TOrvek2::TOrvek2(Forms& forms) : QMainWindow(nullptr), forms_(forms) {
         {&SpeedButton2, "SpeedButton2", "復号化実行", QStyle::SP_MediaPlay, 74, &TOrvek2::SpeedButton2Click},
         {&SpeedButton5, "SpeedButton5", "暗号化ﾌｧｲﾙ･ﾋﾞｭｰｱ", QStyle::SP_FileDialogDetailedView, 112,
          &TOrvek2::SpeedButton5Click},
-        {&SpeedButton3, "SpeedButton3", "ヘルプ", QStyle::SP_DialogHelpButton, 150, &TOrvek2::SpeedButton3Click},
+        {&SpeedButton3, "SpeedButton3", "ヘルプ", QStyle::SP_MessageBoxQuestion, 150, &TOrvek2::SpeedButton3Click},
     };
     for (const Tool& t : tools) {
         auto* b = Place<QToolButton>(client, t.name, {t.x, 4, 28, 26});
@@ -108,7 +108,7 @@ TOrvek2::TOrvek2(Forms& forms) : QMainWindow(nullptr), forms_(forms) {
         {&Edit6, "Edit6", "To  :(宛先名)", 172, left, 250},
         {&Edit7, "Edit7", "署名者(ﾊﾟｽﾜｰﾄﾞ)", 202, left, 84},
         {&Edit4, "Edit4", "非公開ﾊﾟｽﾜｰﾄﾞ", 240, left, 84},
-        {&Edit8, "Edit8", "出力場所", 278, left, wide},
+        {&Edit8, "Edit8", "出力場所", 294, left, wide},
     };
     int i = 0;
     for (const Row& r : rows) {
@@ -130,9 +130,9 @@ TOrvek2::TOrvek2(Forms& forms) : QMainWindow(nullptr), forms_(forms) {
     LimitField(Edit4, 8, FieldKind::Ascii);
     connect(Edit4, &QLineEdit::returnPressed, this, &TOrvek2::SpeedButton2Click);
 
-    GroupBox1 = Place<QGroupBox>(client, "GroupBox1", {left + 100, 232, 170, 40}, Q("入力ﾌｧｲﾙの削除"));
-    CheckBox6 = Place<QCheckBox>(GroupBox1, "CheckBox6", {10, 16, 150, 20}, Q("復号化後に削除する"));
-    CheckBox5 = Place<QCheckBox>(client, "CheckBox5", {left, 312, 160, 22}, Q("ﾌｧｲﾙ設定を保存"));
+    GroupBox1 = Place<QGroupBox>(client, "GroupBox1", {left + 100, 230, 180, 52}, Q("入力ﾌｧｲﾙの削除"));
+    CheckBox6 = Place<QCheckBox>(GroupBox1, "CheckBox6", {12, 24, 160, 20}, Q("復号化後に削除する"));
+    CheckBox5 = Place<QCheckBox>(client, "CheckBox5", {left, 328, 160, 22}, Q("ﾌｧｲﾙ設定を保存"));
     // A tick set by the program counts like a click.
     connect(CheckBox5, &QCheckBox::toggled, this, &TOrvek2::CheckBox5Click);
     connect(CheckBox6, &QCheckBox::toggled, this, &TOrvek2::CheckBox6Click);
