@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/file_name.h"
+
 namespace orvekan {
 namespace {
 
@@ -43,6 +45,10 @@ int ShredFile(int mode, const std::string& path, UserPrompt* prompt) {
                                PromptIcon::Question, PromptButtons::YesNo};
         if (prompt->Show(question) != PromptAnswer::Yes) return 1;
     }
+    // A file its folder does not let us remove would be overwritten and then stay, its contents
+    // lost and the failure reported: refuse it while it is still whole.
+    const std::string folder(PathDir(path));
+    if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) return -1;
     // Only the named file: a symbolic link is refused, never followed to its target, and so is
     // anything that is not a regular file.
     const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);

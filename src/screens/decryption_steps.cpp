@@ -21,9 +21,9 @@ bool SamePath(const std::string& a, const std::string& b) { return a == b; }
 
 // Shreds the decrypted container when the user agrees. A container that stays although the
 // user asked for its deletion is reported, so nobody believes it gone.
-void DeleteDecryptedInput(const std::string& input, UserPrompt& prompt, const PipelineRunner& runner) {
-    int result = 0;
-    runner([&](const PipelineContext&, UserPrompt& asker) { result = ShredFile(1, input, &asker); });
+void DeleteDecryptedInput(const std::string& input, UserPrompt& prompt, const WorkRunner& runner) {
+    int result = 1;
+    runner(input, [&](const PipelineContext&, UserPrompt& asker) { result = ShredFile(1, input, &asker); });
     if (result < 0) {
         prompt.Show(NamedError("ファイルを裁断できません｡\r\n'", input, PromptIcon::Exclamation));
     }
@@ -33,13 +33,15 @@ void DeleteDecryptedInput(const std::string& input, UserPrompt& prompt, const Pi
 // Returns 0 only for a decryption without fault.
 int DecryptPrepared(const std::string& input, const std::string& output, bool deleteAfter,
                     DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
-                    const PipelineRunner& runner) {
+                    const WorkRunner& runner) {
     const std::string password = view.Password();
     DecryptionRun run;
-    runner([&](const PipelineContext& context, UserPrompt& asker) {
+    const bool ran = runner(input, [&](const PipelineContext& context, UserPrompt& asker) {
         run = RunDecryption(context, state.containerSummary, state.passwordFailures, input, output,
                             password, asker);
     });
+    // Only one run at a time: the screen never starts a second one.
+    if (!ran) return -1;
     if (run.passwordRejected) {
         view.ClearPassword();
         if (run.clearScreen) view.ClearScreen();
@@ -54,11 +56,12 @@ int DecryptPrepared(const std::string& input, const std::string& output, bool de
 
 }  // namespace
 
-PipelineRunner RunInPlace(std::string programDir, UserPrompt& prompt) {
-    return [programDir = std::move(programDir), &prompt](const PipelineWork& work) {
+WorkRunner RunInPlace(std::string programDir, UserPrompt& prompt) {
+    return [programDir = std::move(programDir), &prompt](const std::string&, const PipelineWork& work) {
         PipelineContext context;
         context.programDir = programDir;
         work(context, prompt);
+        return true;
     };
 }
 
@@ -133,7 +136,7 @@ std::string PrepareContainer(const std::string& inputPath, const DecryptionSetup
 int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string& input,
                         const std::string& output, bool deleteAfter, const DecryptionSetup& setup,
                         DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
-                        const PipelineRunner& runner) {
+                        const WorkRunner& runner) {
     const std::string password = view.Password();
     if (password.empty()) {
         Error(prompt, "パスワードを入力してください。", PromptIcon::Question);

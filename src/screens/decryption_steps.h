@@ -38,13 +38,14 @@ public:
     virtual void ClearPassword() = 0;
 };
 
-// Runs one piece of pipeline work. The window runs it off its thread behind the progress
-// dialog, handing it a prompt that asks on the window thread; plain callers run it in place.
+// Runs one piece of pipeline work on the file `path`; false when it could not be started (a
+// run is already under way). The window runs it off its thread behind the progress dialog,
+// handing it a prompt that asks on the window thread; plain callers run it in place.
 using PipelineWork = std::function<void(const PipelineContext& context, UserPrompt& prompt)>;
-using PipelineRunner = std::function<void(const PipelineWork& work)>;
+using WorkRunner = std::function<bool(const std::string& path, const PipelineWork& work)>;
 
 // Runs the work at once on the calling thread, with `prompt`.
-PipelineRunner RunInPlace(std::string programDir, UserPrompt& prompt);
+WorkRunner RunInPlace(std::string programDir, UserPrompt& prompt);
 
 // What a decryption step needs besides the screen.
 struct DecryptionSetup {
@@ -73,7 +74,7 @@ std::string SettleOutput(const std::string& inputPath, const std::string& direct
 int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string& input,
                         const std::string& output, bool deleteAfter, const DecryptionSetup& setup,
                         DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
-                        const PipelineRunner& runner);
+                        const WorkRunner& runner);
 
 // The messages of the screen that name the input file.
 PromptMessage ProbeRefusalMessage(ProbeStatus status, const std::string& path, DecryptMoment moment);

@@ -201,7 +201,7 @@ std::vector<std::string> TOrvek2::BatchPaths() const { return {}; }
 
 void TOrvek2::ClearBatch() {}
 
-PipelineRunner TOrvek2::Runner() { return RunInPlace(State().startup.programDir, forms_.seam); }
+WorkRunner TOrvek2::Runner() { return RunInPlace(State().startup.programDir, forms_.seam); }
 
 void TOrvek2::SpeedButton2Click() {
     // A run in progress is never started a second time (Enter in the password field, the menu).

@@ -101,7 +101,7 @@ private:
     void Prepare(const std::string& path);
     std::vector<std::string> BatchPaths() const;
     void ClearBatch();
-    PipelineRunner Runner();
+    WorkRunner Runner();
 
     Forms& forms_;
     std::string openDirectory_;  // where the open dialog starts

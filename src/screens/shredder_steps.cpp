@@ -6,7 +6,7 @@
 namespace orvekan {
 
 ShredRun ShredListedFiles(const std::vector<std::string>& entries, UserPrompt& prompt,
-                          const PipelineRunner& runner) {
+                          const WorkRunner& runner) {
     ShredRun run;
     if (entries.empty()) {
         prompt.Show(PromptMessage{"ファイルを選択してください｡", kCaptionError, PromptIcon::Question,
@@ -14,8 +14,8 @@ ShredRun ShredListedFiles(const std::vector<std::string>& entries, UserPrompt& p
         return run;
     }
     for (const std::string& path : entries) {
-        int result = -1;
-        runner([&](const PipelineContext&, UserPrompt& asker) { result = ShredFile(1, path, &asker); });
+        int result = 1;
+        runner(path, [&](const PipelineContext&, UserPrompt& asker) { result = ShredFile(1, path, &asker); });
         if (result == 0) {
             run.destroyed.push_back(path);
             continue;

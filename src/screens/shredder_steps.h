@@ -19,6 +19,6 @@ struct ShredRun {
 // a file that cannot be destroyed is reported and kept. An empty list is refused with its
 // message.
 ShredRun ShredListedFiles(const std::vector<std::string>& entries, UserPrompt& prompt,
-                          const PipelineRunner& runner);
+                          const WorkRunner& runner);
 
 }  // namespace orvekan

@@ -74,5 +74,23 @@ TEST(ShredFile, TouchesNothingButTheNamedRegularFile) {
     EXPECT_FALSE(FileExists(deep + "f"));
 }
 
+// Files that cannot be destroyed stay exactly as they were: a read-only file, and a file in a
+// folder that forbids removing it (it must not be overwritten and then left behind). Root may
+// write and remove anything, so this shows only for an ordinary user.
+TEST(ShredFile, LeavesFilesItCannotDestroyWhole) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write and remove any file";
+    testing::TempDir dir;
+    WriteFile(dir / "readonly", "keep");
+    ASSERT_EQ(chmod((dir / "readonly").c_str(), 0444), 0);
+    ASSERT_EQ(mkdir((dir / "locked").c_str(), 0700), 0);
+    WriteFile(dir / "locked/f", "keep");
+    ASSERT_EQ(chmod((dir / "locked").c_str(), 0500), 0);
+    for (const std::string& path : {dir / "readonly", dir / "locked/f"}) {
+        EXPECT_EQ(ShredFile(0, path), -1) << path;
+        EXPECT_EQ(ReadFile(path), "keep") << path;
+    }
+    chmod((dir / "locked").c_str(), 0700);
+}
+
 }  // namespace
 }  // namespace orvekan
