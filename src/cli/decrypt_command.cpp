@@ -8,7 +8,7 @@
 #include "cli/terminal_prompt.h"
 #include "common/file_io.h"
 #include "common/file_name.h"
-#include "engine/output_names.h"
+#include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
 #include "engine/shredding.h"
@@ -51,24 +51,8 @@ int DecryptCommand(const Args& args) {
     Session session;
     if (!session.Open()) return kExitFailure;
 
-    std::string privatePassword;
-    if (auto file = parsed.Value("password-file")) {
-        if (!ReadFirstLine(*file, privatePassword)) {
-            PrintError("パスワードのファイルを読めません: " + *file);
-            return kExitFailure;
-        }
-    } else if (!ReadPassword("非公開パスワード: ", privatePassword)) {
-        PrintError("パスワードを入力してください。");
-        return kExitFailure;
-    }
-    if (privatePassword.empty()) {
-        PrintError("パスワードを入力してください。");
-        return kExitUsage;
-    }
-    if (privatePassword.size() != kPasswordLength) {
-        PrintError("パスワードは８桁を入力してください。");
-        return kExitUsage;
-    }
+    PrivatePassword privatePassword;
+    if (int status = ReadPrivatePassword(parsed.Value("password-file"), privatePassword); status >= 0) return status;
 
     const std::string directory = OutputDirectory(parsed.Value("out-dir"), session.decryptDir());
     if (directory.empty()) return kExitFailure;
@@ -104,27 +88,30 @@ int DecryptCommand(const Args& args) {
         const std::string& signer = summary.header.signerPublicPassword;
         ShowHeader(input, summary, signer.empty() ? "" : FindCorrespondent(session.homeDir(), signer).name);
         // The password is checked before any question about the output is asked.
-        if (DerivePassword(0, privatePassword) != summary.header.toPublicPassword) {
+        if (!privatePassword.Matches(summary.header.toPublicPassword)) {
             PrintError("パスワードが違います。\r\n'" + input + "'");
             worse(kExitWrongPassword);
             continue;
         }
-        bool rename = false;
-        const std::string output = ResolveOutputName(directory, summary.header.sourceName, prompt, rename);
-        summary.renameOnExtract = rename;
-        if (output.empty()) {
-            PrintError("出力ファイルの指定がありません！\r\n'" + input + "'");
-            worse(kExitFailure);
-            continue;
-        }
-        if (output == input) {
+        // The output may be none of the run's inputs: writing it would destroy a container, and
+        // --delete-input would then shred the only copy.
+        const SettledOutput settled =
+            SettleDecryptionOutput(directory, summary.header.sourceName, parsed.operands, prompt);
+        summary.renameOnExtract = settled.renamed;
+        if (settled.refusal == OutputRefusal::kSameAsInput) {
             PrintError("入出力のファイル名が同じです。復号化できません。\r\n'" + input + "'");
             worse(kExitFailure);
             continue;
         }
+        if (settled.path.empty()) {
+            PrintError("出力ファイルの指定がありません！\r\n'" + input + "'");
+            worse(kExitFailure);
+            continue;
+        }
+        const std::string& output = settled.path;
         int& failures = State().decryption.passwordFailures;
         const DecryptionRun run = RunDecryption(session.context(), summary, failures, input, output,
-                                                privatePassword, prompt);
+                                                privatePassword.bytes(), prompt);
         if (run.status == RunStatus::kWrongPassword) {
             worse(kExitWrongPassword);
             continue;

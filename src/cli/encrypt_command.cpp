@@ -9,7 +9,7 @@
 #include "common/cp932.h"
 #include "common/file_name.h"
 #include "engine/container.h"
-#include "engine/output_names.h"
+#include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
 #include "store/address_book.h"
@@ -82,14 +82,7 @@ int EncryptCommand(const Args& args) {
             return kExitUsage;
         }
     }
-    if (recipient.empty()) {
-        PrintError("パスワードの入力がありません！ (--to または --to-name)");
-        return kExitUsage;
-    }
-    if (recipient.size() != kPasswordLength) {
-        PrintError("パスワードは８桁を入力してください。");
-        return kExitUsage;
-    }
+    if (int status = CheckPublicPassword(recipient); status >= 0) return status;
     const std::string title = parsed.Value("title").value_or("");
     const std::string from = parsed.Value("from").value_or("");
     if (!CheckField(title, "文書タイトル") || !CheckField(from, "発信者名") || !CheckField(toName, "宛先名")) {
@@ -103,12 +96,9 @@ int EncryptCommand(const Args& args) {
             PrintError("自分の公開パスワードがまだ設定されていません。デスクトップ版で初期設定をしてください。");
             return kExitFailure;
         }
-        std::string privatePassword;
-        if (!ReadPassword("非公開パスワード: ", privatePassword)) {
-            PrintError("パスワードを入力してください。");
-            return kExitFailure;
-        }
-        if (privatePassword.size() != kPasswordLength || DerivePassword(0, privatePassword) != own) {
+        PrivatePassword privatePassword;
+        if (int status = ReadPrivatePassword(std::nullopt, privatePassword); status >= 0) return status;
+        if (!privatePassword.Matches(own)) {
             PrintError("署名が違うため、暗号化できません。");
             return kExitWrongPassword;
         }
@@ -136,16 +126,21 @@ int EncryptCommand(const Args& args) {
             exitStatus = kExitFailure;
             continue;
         }
-        std::string binaryPath, textPath;
-        if (binary) binaryPath = BuildOutputName(directory, input, ".CRY", prompt).path;
-        if (text) textPath = BuildOutputName(directory, input, ".TXT", prompt).path;
-        if (binaryPath.empty() && textPath.empty()) {
-            PrintError("出力ファイルの指定がありません！\r\n'" + input + "'");
+        // Each output may be none of the run's inputs; a refusal comes before any question.
+        SettledOutput binaryOut, textOut;
+        if (binary) binaryOut = SettleEncryptionOutput(directory, input, ".CRY", parsed.operands, prompt);
+        if (text && binaryOut.refusal != OutputRefusal::kSameAsInput) {
+            textOut = SettleEncryptionOutput(directory, input, ".TXT", parsed.operands, prompt);
+        }
+        if (binaryOut.refusal == OutputRefusal::kSameAsInput || textOut.refusal == OutputRefusal::kSameAsInput) {
+            PrintError("入出力のファイルが同じです。暗号化できません。\r\n'" + input + "'");
             exitStatus = kExitFailure;
             continue;
         }
-        if (binaryPath == input || textPath == input) {
-            PrintError("入出力のファイルが同じです。暗号化できません。\r\n'" + input + "'");
+        const std::string& binaryPath = binaryOut.path;
+        const std::string& textPath = textOut.path;
+        if (binaryPath.empty() && textPath.empty()) {
+            PrintError("出力ファイルの指定がありません！\r\n'" + input + "'");
             exitStatus = kExitFailure;
             continue;
         }
