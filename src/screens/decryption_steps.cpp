@@ -1,6 +1,6 @@
 #include "screens/decryption_steps.h"
 
-#include "engine/output_names.h"
+#include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/shredding.h"
 #include "screens/ui_seam.h"
@@ -17,8 +17,6 @@ void Error(UserPrompt& prompt, const std::string& text, PromptIcon icon) {
     prompt.Show(PromptMessage{text, kCaptionError, icon, PromptButtons::Ok});
 }
 
-bool SamePath(const std::string& a, const std::string& b) { return a == b; }
-
 // Shreds the decrypted container when the user agrees. A container that stays although the
 // user asked for its deletion is reported, so nobody believes it gone.
 void DeleteDecryptedInput(const std::string& input, UserPrompt& prompt, const WorkRunner& runner) {
@@ -34,7 +32,8 @@ void DeleteDecryptedInput(const std::string& input, UserPrompt& prompt, const Wo
 int DecryptPrepared(const std::string& input, const std::string& output, bool deleteAfter,
                     DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
                     const WorkRunner& runner) {
-    const std::string password = view.Password();
+    // A field emptied by a wrong password in a batch fails the check like any wrong password.
+    const std::string password = PrivatePassword::FromTyped(view.Password()).bytes();
     DecryptionRun run;
     const bool ran = runner(input, [&](const PipelineContext& context, UserPrompt& asker) {
         run = RunDecryption(context, state.containerSummary, state.passwordFailures, input, output,
@@ -65,17 +64,16 @@ WorkRunner RunInPlace(std::string programDir, UserPrompt& prompt) {
     };
 }
 
-std::string SettleOutput(const std::string& inputPath, const std::string& directory,
+std::string SettleOutput(std::span<const std::string> inputPaths, const std::string& directory,
                          ContainerSummary& summary, UserPrompt& prompt) {
-    bool renamed = false;
-    std::string output = ResolveOutputName(directory, summary.header.sourceName, prompt, renamed);
-    summary.renameOnExtract = renamed ? 1 : 0;
-    if (!output.empty() && SamePath(output, inputPath)) {
-        prompt.Show(NamedError("入出力のファイル名が同じです。復号化できません。\r\n'", inputPath,
-                               PromptIcon::Exclamation));
-        output.clear();
+    const SettledOutput output =
+        SettleDecryptionOutput(directory, summary.header.sourceName, inputPaths, prompt);
+    summary.renameOnExtract = output.renamed ? 1 : 0;
+    if (output.refusal == OutputRefusal::kSameAsInput) {
+        prompt.Show(NamedError("入出力のファイル名が同じです。復号化できません。\r\n'",
+                               inputPaths.front(), PromptIcon::Exclamation));
     }
-    return output;
+    return output.path;
 }
 
 PromptMessage ProbeRefusalMessage(ProbeStatus status, const std::string& path, DecryptMoment moment) {
@@ -94,9 +92,10 @@ PromptMessage ProbeRefusalMessage(ProbeStatus status, const std::string& path, D
     return NamedError("暗号化ファイルのバージョンが違います。\r\n'", path, PromptIcon::Question);
 }
 
-std::string PrepareContainer(const std::string& inputPath, const DecryptionSetup& setup,
-                      DecryptionState& state, DecryptionView& view, DecryptMoment moment,
-                      UserPrompt& prompt) {
+std::string PrepareContainer(std::span<const std::string> inputPaths, const DecryptionSetup& setup,
+                             DecryptionState& state, DecryptionView& view, DecryptMoment moment,
+                             UserPrompt& prompt) {
+    const std::string& inputPath = inputPaths.front();
     // Every newly prepared file starts the wrong-password count afresh.
     state.passwordFailures = 0;
     ContainerSummary& summary = state.containerSummary;
@@ -124,7 +123,7 @@ std::string PrepareContainer(const std::string& inputPath, const DecryptionSetup
         view.ClearScreen();
         return {};
     }
-    const std::string output = SettleOutput(inputPath, setup.outputDir, summary, prompt);
+    const std::string output = SettleOutput(inputPaths, setup.outputDir, summary, prompt);
     if (output.empty()) {
         view.ClearScreen();
         return {};
@@ -137,33 +136,40 @@ int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string
                         const std::string& output, bool deleteAfter, const DecryptionSetup& setup,
                         DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
                         const WorkRunner& runner) {
-    const std::string password = view.Password();
-    if (password.empty()) {
-        Error(prompt, "パスワードを入力してください。", PromptIcon::Question);
-        return -1;
-    }
-    if (password.size() < kPasswordLength) {
-        Error(prompt, "パスワードは８桁を入力してください。", PromptIcon::Question);
-        return -1;
+    switch (PrivatePassword::FromTyped(view.Password()).problem()) {
+        case PasswordProblem::kNone:
+            break;
+        case PasswordProblem::kEmpty:
+            Error(prompt, "パスワードを入力してください。", PromptIcon::Question);
+            return -1;
+        case PasswordProblem::kTooShort:
+        case PasswordProblem::kTooLong:
+        case PasswordProblem::kNotCp932:
+            Error(prompt, "パスワードは８桁を入力してください。", PromptIcon::Question);
+            return -1;
     }
 
     int status = -1;
     if (!batch.empty()) {
-        for (const std::string& path : batch) {
+        for (size_t i = 0; i < batch.size(); ++i) {
+            const std::string& path = batch[i];
             status = -1;
             view.ShowInput(path);
             if (path.empty()) {
                 Error(prompt, "入力ファイルの指定がありません！", PromptIcon::Question);
                 continue;
             }
+            // The output may be none of the batch's files: a later one would be lost unread.
+            std::vector<std::string> inputs{path};
+            inputs.insert(inputs.end(), batch.begin() + static_cast<std::ptrdiff_t>(i) + 1, batch.end());
             const std::string prepared =
-                PrepareContainer(path, setup, state, view, DecryptMoment::Running, prompt);
+                PrepareContainer(inputs, setup, state, view, DecryptMoment::Running, prompt);
             if (prepared.empty()) continue;
             status = DecryptPrepared(path, prepared, deleteAfter, state, view, prompt, runner);
         }
     } else if (input.empty()) {
         Error(prompt, "入力ファイルの指定がありません！", PromptIcon::Question);
-    } else if (SamePath(input, output)) {
+    } else if (SameFile(input, output)) {
         prompt.Show(NamedError("入出力のファイルが同じです。復号化できません。\r\n'", input,
                                PromptIcon::Exclamation));
         view.ShowOutput("");

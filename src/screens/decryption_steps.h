@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,17 +55,18 @@ struct DecryptionSetup {
     bool archiverAvailable = true;
 };
 
-// Probes `inputPath`, shows its header, settles the output name. Returns the output path shown
-// in `Edit2` when the container is ready to run; empty after the message of the refusal (or
-// none, when the user declined the output name), with the screen cleared.
-std::string PrepareContainer(const std::string& inputPath, const DecryptionSetup& setup,
-                      DecryptionState& state, DecryptionView& view, DecryptMoment moment,
-                      UserPrompt& prompt);
+// Probes the first of `inputPaths`, shows its header, settles the output name, which may be
+// none of `inputPaths` (the file itself, and in a batch the files still to come). Returns the
+// output path shown in `Edit2` when the container is ready to run; empty after the message of
+// the refusal (or none, when the user declined the output name), with the screen cleared.
+std::string PrepareContainer(std::span<const std::string> inputPaths, const DecryptionSetup& setup,
+                             DecryptionState& state, DecryptionView& view, DecryptMoment moment,
+                             UserPrompt& prompt);
 
 // The output path for the probed container's original name in `directory`, settled with the
 // user (overwrite, numbered name); sets `RenameOnExtract`. Empty when declined, or after the
-// message when it names the input itself.
-std::string SettleOutput(const std::string& inputPath, const std::string& directory,
+// message when it would be one of `inputPaths` (the first is the container itself).
+std::string SettleOutput(std::span<const std::string> inputPaths, const std::string& directory,
                          ContainerSummary& summary, UserPrompt& prompt);
 
 // The run button: a batch over `batch` when it holds paths, else the file on the screen

@@ -182,7 +182,7 @@ DecryptionSetup TOrvek2::Setup() const {
 
 void TOrvek2::Prepare(const std::string& path) {
     ShowInput(path);
-    PrepareContainer(path, Setup(), State().decryption, *this, DecryptMoment::Opening, forms_.seam);
+    PrepareContainer({&path, 1}, Setup(), State().decryption, *this, DecryptMoment::Opening, forms_.seam);
 }
 
 void TOrvek2::SpeedButton1Click() {
@@ -230,8 +230,8 @@ void TOrvek2::K1Click() {
     s.settingsDirty = 1;
     Edit8->setText(Q(s.decryptDir));
     if (Edit2->text().isEmpty()) return;
-    ShowOutput(SettleOutput(S(Edit1->text()), s.decryptDir, State().decryption.containerSummary,
-                            forms_.seam));
+    const std::string input = S(Edit1->text());
+    ShowOutput(SettleOutput({&input, 1}, s.decryptDir, State().decryption.containerSummary, forms_.seam));
 }
 
 void TOrvek2::ShowOutputDirectory(const std::string& directory) { Edit8->setText(Q(directory)); }
