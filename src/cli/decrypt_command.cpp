@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/session.h"
 #include "cli/terminal_prompt.h"
+#include "common/display_text.h"
 #include "common/file_io.h"
 #include "common/file_name.h"
 #include "engine/output_settling.h"
@@ -32,14 +33,16 @@ const std::vector<OptionSpec> kOptions = {
     {"yes", 'y', false},    {"help", 'h', false},
 };
 
+// The header as received: every field is the sender's text and is shown escaped.
 void ShowHeader(const std::string& input, const ContainerSummary& summary, const std::string& signerName) {
     const ContainerHeader& h = summary.header;
+    const auto safe = [](const std::string& text) { return TerminalSafe(text); };
     std::fprintf(stderr, "%s\n  文書タイトル: %s\n  発信者名: %s\n  宛先名: %s\n  元のファイル名: %s\n  作成日時: %s %s\n",
-                 input.c_str(), h.title.c_str(), h.fromName.c_str(), h.toName.c_str(), h.sourceName.c_str(),
-                 h.createdDate.c_str(), h.createdTime.c_str());
+                 safe(input).c_str(), safe(h.title).c_str(), safe(h.fromName).c_str(), safe(h.toName).c_str(),
+                 safe(h.sourceName).c_str(), safe(h.createdDate).c_str(), safe(h.createdTime).c_str());
     if (!h.signerPublicPassword.empty()) {
-        std::fprintf(stderr, "  署名者: %s %s\n", h.signerPublicPassword.c_str(),
-                     signerName.empty() ? "(アドレス帳にありません)" : signerName.c_str());
+        std::fprintf(stderr, "  署名者: %s %s\n", safe(h.signerPublicPassword).c_str(),
+                     signerName.empty() ? "(アドレス帳にありません)" : safe(signerName).c_str());
     }
 }
 
@@ -117,11 +120,11 @@ int DecryptCommand(const Args& args) {
             continue;
         }
         if (run.Decrypted()) {
-            std::printf("%s\n", output.c_str());
+            std::printf("%s\n", TerminalSafe(output).c_str());
             if (run.decryptStatus == DecryptStatus::kTampered) worse(kExitTampered);
             if (run.decryptStatus == DecryptStatus::kOk && parsed.Has("delete-input") &&
                 ShredFile(0, input) != 0) {
-                PrintError("ファイルを裁断できません｡\r\n'" + input + "'");
+                PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n復号化したファイルは作成済みです。");
                 worse(kExitFailure);
             }
             continue;

@@ -7,11 +7,13 @@
 #include "cli/session.h"
 #include "cli/terminal_prompt.h"
 #include "common/cp932.h"
+#include "common/display_text.h"
 #include "common/file_name.h"
 #include "engine/container.h"
 #include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
+#include "engine/shredding.h"
 #include "store/address_book.h"
 
 namespace orvekan::cli {
@@ -145,10 +147,16 @@ int EncryptCommand(const Args& args) {
             continue;
         }
         const EncryptStatus status = EncryptFile(session.context(), input, binaryPath, textPath, title, from, toName,
-                                       recipient, signer, parsed.Has("compress"), parsed.Has("delete-input"));
+                                       recipient, signer, parsed.Has("compress"), false);
         if (status == EncryptStatus::kOk) {
             for (const std::string& out : {binaryPath, textPath}) {
-                if (!out.empty()) std::printf("%s\n", out.c_str());
+                if (!out.empty()) std::printf("%s\n", TerminalSafe(out).c_str());
+            }
+            // The input is shredded here rather than by the pipeline, so that a shred that
+            // failed is reported.
+            if (parsed.Has("delete-input") && ShredFile(0, input) != 0) {
+                PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
+                exitStatus = kExitFailure;
             }
             continue;
         }

@@ -2,20 +2,26 @@
 
 #include "screens/about_box.h"
 #include "screens/add_book.h"
+#include "screens/orvek1.h"
+#include "screens/orvek12.h"
 #include "screens/orvek2.h"
+#include "screens/orvek22.h"
 #include "screens/orvek_dir.h"
 #include "screens/orvek_pass.h"
 #include "screens/orvek_setd.h"
 #include "screens/orvek_sign.h"
+#include "screens/orvek_view.h"
 #include "screens/orvekan_main.h"
 
 namespace orvekan {
 
 Forms::Forms(UiSeam& s, const std::vector<std::string>& args) : seam(s) {
     Orvekan = std::make_unique<TOrvekan>(*this, args);
-    // The encryption screen and its file selection come here, before the decryption screen.
+    Orvek1 = std::make_unique<TOrvek1>(*this);
     Orvek2 = std::make_unique<TOrvek2>(*this);
-    // The decryption file selection and the viewer follow it.
+    Orvek12 = std::make_unique<TOrvek12>(seam);
+    Orvek22 = std::make_unique<TOrvek22>(seam);
+    OrvekView = std::make_unique<TOrvekView>(*this);
     AboutBox = new TAboutBox(Orvekan.get());
     // The shredder comes here.
     AddBook = std::make_unique<TAddBook>(*this);
@@ -27,7 +33,11 @@ Forms::Forms(UiSeam& s, const std::vector<std::string>& args) : seam(s) {
 }
 
 Forms::~Forms() {
+    OrvekView.reset();
+    Orvek22.reset();
+    Orvek12.reset();
     Orvek2.reset();
+    Orvek1.reset();
     AddBook.reset();
     Orvekan.reset();  // and the dialogs it owns
 }

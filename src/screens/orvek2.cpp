@@ -15,9 +15,15 @@
 
 #include "common/file_name.h"
 #include "screens/about_box.h"
+#include "screens/orvek1.h"
 #include "screens/add_book.h"
+#include "screens/file_picking_panel.h"
 #include "screens/forms.h"
+#include "screens/orvek22.h"
 #include "screens/orvek_dir.h"
+#include "screens/orvek_view.h"
+#include "screens/pipeline_runner.h"
+#include "screens/progress_dialog.h"
 #include "screens/ui_seam.h"
 #include "screens/widget_support.h"
 #include "screens/window_logic.h"
@@ -141,6 +147,10 @@ TOrvek2::TOrvek2(Forms& forms) : QMainWindow(nullptr), forms_(forms) {
     auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
     connect(f1, &QShortcut::activated, this, &TOrvek2::SpeedButton3Click);
 
+    runner_ = new PipelineRunner(forms_.seam, this);
+    Progress = new TProgressDialog("復号化", this);
+    connect(runner_, &PipelineRunner::Progress, Progress, &TProgressDialog::SetProgress);
+
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     FormCreate();
 }
@@ -161,6 +171,8 @@ void TOrvek2::FormCreate() {
 }
 
 void TOrvek2::FormActivate() {
+    // A file handed over while a run goes on waits for the next activation.
+    if (running_) return;
     StartupState& startup = State().startup;
     if (!startup.startupFile.empty()) {
         const std::string file = startup.startupFile;
@@ -172,6 +184,8 @@ void TOrvek2::FormActivate() {
 
 void TOrvek2::FormClose() {
     Edit4->clear();
+    if (forms_.Orvek22->isVisible()) forms_.Orvek22->close();
+    if (forms_.OrvekView->isVisible()) forms_.OrvekView->close();
     if (forms_.AddBook->isVisible()) forms_.AddBook->close();
 }
 
@@ -197,28 +211,41 @@ void TOrvek2::SpeedButton1Click() {
     Prepare(*chosen);
 }
 
-std::vector<std::string> TOrvek2::BatchPaths() const { return {}; }
-
-void TOrvek2::ClearBatch() {}
-
-WorkRunner TOrvek2::Runner() { return RunInPlace(State().startup.programDir, forms_.seam); }
+WorkRunner TOrvek2::Runner() {
+    return [this](const std::string& path, const PipelineWork& work) {
+        if (path != runningFile_) {
+            runningFile_ = path;
+            Progress->ShowFile(++fileNumber_, path);
+        }
+        const std::string programDir = State().startup.programDir;
+        return runner_->Run([&](const ProgressCallback& progress, UserPrompt& prompt) {
+            work(PipelineContext{programDir, progress}, prompt);
+        });
+    };
+}
 
 void TOrvek2::SpeedButton2Click() {
-    // A run in progress is never started a second time (Enter in the password field, the menu).
-    if (running_) return;
+    // One run at a time in the whole program: the pipelines share their work files.
+    if (running_ || forms_.Orvek1->Running()) return;
     running_ = true;
-    SpeedButton2->setEnabled(false);
-    KA1->setEnabled(false);
     {
         WaitCursor wait(forms_.seam);
-        const std::vector<std::string> batch = BatchPaths();
-        RunDecryptionScreen(batch, S(Edit1->text()), S(Edit2->text()), CheckBox6->isChecked(),
+        BusyWindow busy(*this);
+        FilePickingPanel& batch = *forms_.Orvek22->Panel;
+        const std::vector<std::string> paths = batch.Entries();
+        Progress->Begin(paths.empty() ? 1 : static_cast<int>(paths.size()));
+        fileNumber_ = 0;
+        runningFile_.clear();
+        RunDecryptionScreen(paths, S(Edit1->text()), S(Edit2->text()), CheckBox6->isChecked(),
                             Setup(), State().decryption, *this, forms_.seam, Runner());
-        if (!batch.empty()) ClearBatch();
+        if (!paths.empty()) batch.Clear();
+        Progress->End();
     }
-    SpeedButton2->setEnabled(true);
-    KA1->setEnabled(true);
     running_ = false;
+    if (closePending_) {
+        closePending_ = false;
+        close();
+    }
 }
 
 void TOrvek2::K1Click() {
@@ -248,9 +275,16 @@ void TOrvek2::CheckBox6Click() {
     s.check8 = YesNo(CheckBox6->isChecked());
 }
 
-void TOrvek2::SpeedButton4Click() {}
+void TOrvek2::SpeedButton4Click() {
+    forms_.Orvek22->show();
+    forms_.Orvek22->raise();
+    forms_.Orvek22->activateWindow();
+}
 
-void TOrvek2::SpeedButton5Click() { State().viewer.viewerPickMode = 1; }
+void TOrvek2::SpeedButton5Click() {
+    State().viewer.viewerPickMode = 1;
+    forms_.OrvekView->ShowWithFilters(kViewerFilter);
+}
 
 void TOrvek2::Button1Click() {
     State().addressBook.addressBookPicks = 0;
@@ -289,6 +323,12 @@ void TOrvek2::changeEvent(QEvent* event) {
 }
 
 void TOrvek2::closeEvent(QCloseEvent* event) {
+    // The run goes on to its end with the password it read; the window closes after it.
+    if (running_) {
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }

@@ -21,6 +21,8 @@ class QToolButton;
 namespace orvekan {
 
 class Forms;
+class PipelineRunner;
+class TProgressDialog;
 
 class TOrvek2 : public QMainWindow, private DecryptionView {
     Q_OBJECT
@@ -46,6 +48,8 @@ public:
 
     // The output directory as shown, for the launcher after the directory settings changed.
     void ShowOutputDirectory(const std::string& directory);
+    // True while a run is under way.
+    bool Running() const { return running_; }
 
     QLabel* Labels[9];
     QLineEdit* Edit1;
@@ -76,6 +80,7 @@ public:
     QAction* KS2;
     QAction* KH2;
     QAction* KA2;
+    TProgressDialog* Progress;
 
     static constexpr int kHelpContext = 140;
     static constexpr const char* kOpenFilter =
@@ -100,12 +105,15 @@ private:
     DecryptionSetup Setup() const;
     void Prepare(const std::string& path);
     std::vector<std::string> BatchPaths() const;
-    void ClearBatch();
     WorkRunner Runner();
 
     Forms& forms_;
+    PipelineRunner* runner_;
     std::string openDirectory_;  // where the open dialog starts
     bool running_ = false;
+    bool closePending_ = false;  // closed during a run: close once it ends
+    int fileNumber_ = 0;         // of the run, for the progress dialog
+    std::string runningFile_;
 };
 
 }  // namespace orvekan

@@ -18,7 +18,9 @@
 #include "screens/forms.h"
 #include "screens/orvek2.h"
 #include "screens/orvek_pass.h"
+#include "screens/orvek1.h"
 #include "screens/orvek_setd.h"
+#include "screens/orvek_view.h"
 #include "screens/ui_seam.h"
 #include "screens/widget_support.h"
 #include "store/own_password_store.h"
@@ -172,7 +174,7 @@ TOrvekan::TOrvekan(Forms& forms, const std::vector<std::string>& args) : forms_(
     }
     // The screens behind these buttons come with later versions; until then they cannot be
     // pressed, so nothing pretends to work.
-    for (QPushButton* b : {BitBtn1, BitBtn3, BitBtn4, BitBtn6}) {
+    for (QPushButton* b : {BitBtn3, BitBtn6}) {
         b->setEnabled(false);
         b->setToolTip(Q("この機能は、この版ではまだ使えません。"));
     }
@@ -257,12 +259,18 @@ void TOrvekan::FormActivate() {
 
 void TOrvekan::OpenStartupScreen(StartupScreen screen) {
     lastStartupScreen_ = screen;
-    // The screen takes `StartupFile` as its input file at its first activation and clears it.
-    if (screen == StartupScreen::Decryption) {
-        BitBtn2Click();
+    // The screen takes `StartupFile` as its input file at its activation and clears it.
+    // Where no window manager activates it, the file is still taken now.
+    if (screen == StartupScreen::Encryption) {
+        ShowScreen(*forms_.Orvek1);
+        forms_.Orvek1->FormActivate();
         return;
     }
-    // Until the encryption screen is part of the program nobody takes the file: drop it.
+    if (screen == StartupScreen::Decryption) {
+        ShowScreen(*forms_.Orvek2);
+        forms_.Orvek2->FormActivate();
+        return;
+    }
     State().startup.startupFile.clear();
 }
 
@@ -283,19 +291,21 @@ void TOrvekan::FormClose() {
     forms_.seam.Help(HelpCommand::Quit);
 }
 
-void TOrvekan::BitBtn1Click() {}
+void TOrvekan::BitBtn1Click() { ShowScreen(*forms_.Orvek1); }
+
+void TOrvekan::ShowScreen(QWidget& screen) {
+    screen.show();
+    screen.raise();
+    screen.activateWindow();
+}
+void TOrvekan::BitBtn2Click() { ShowScreen(*forms_.Orvek2); }
 void TOrvekan::BitBtn3Click() {}
 void TOrvekan::BitBtn6Click() {}
 
-void TOrvekan::BitBtn2Click() { ShowScreen(forms_.Orvek2.get()); }
-
-void TOrvekan::ShowScreen(QWidget* screen) {
-    screen->show();
-    screen->raise();
-    screen->activateWindow();
+void TOrvekan::BitBtn4Click() {
+    State().viewer.viewerPickMode = 0;
+    forms_.OrvekView->ShowWithFilters(kViewerFilter);
 }
-
-void TOrvekan::BitBtn4Click() { State().viewer.viewerPickMode = 0; }
 
 void TOrvekan::BitBtn5Click() {
     State().addressBook.addressBookPicks = 0;
@@ -312,7 +322,7 @@ void TOrvekan::D1Click() {
 }
 
 void TOrvekan::RefreshScreenDirectories() {
-    // The screens show `EncryptDir` and `DecryptDir` in their output-directory fields.
+    forms_.Orvek1->ShowEncryptDir();
     forms_.Orvek2->ShowOutputDirectory(State().settings.decryptDir);
 }
 

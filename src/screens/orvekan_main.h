@@ -77,9 +77,8 @@ protected:
 
 private:
     void OpenStartupScreen(StartupScreen screen);
-    // Shows a working screen, brought forward and active.
-    void ShowScreen(QWidget* screen);
     void RefreshScreenDirectories();
+    void ShowScreen(QWidget& screen);
 
     Forms& forms_;
     bool activating_ = false;

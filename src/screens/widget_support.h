@@ -10,6 +10,7 @@
 #include <QValidator>
 
 class QLineEdit;
+class QMainWindow;
 class QStyle;
 class QWidget;
 
@@ -62,6 +63,19 @@ W* Place(QWidget* parent, const QString& name, const QRect& geometry, Args&&... 
     widget->setGeometry(geometry);
     return widget;
 }
+
+// Keeps a screen from taking input while a run goes on (its controls and menus are switched
+// off for the life of the object); the progress dialog stays usable.
+class BusyWindow {
+public:
+    explicit BusyWindow(QMainWindow& window);
+    ~BusyWindow();
+    BusyWindow(const BusyWindow&) = delete;
+    BusyWindow& operator=(const BusyWindow&) = delete;
+
+private:
+    QMainWindow& window_;
+};
 
 // Moves a top-level window to the centre of its screen.
 void CentreOnScreen(QWidget* window);

@@ -8,6 +8,7 @@
 
 #include "engine/password.h"
 #include "engine/pipelines.h"
+#include "screens/orvek1.h"
 #include "screens/orvek_pass.h"
 #include "screens/orvek2.h"
 #include "screens/orvekan_main.h"
@@ -237,13 +238,12 @@ TEST_F(StartupTest, CommandLineFileChoosesTheScreenByItsContent) {
         EXPECT_EQ(State().startup.startupFile, c.path);
         forms->Orvekan->FormActivate();
         EXPECT_EQ(forms->Orvekan->LastStartupScreen(), c.screen);
-        if (c.screen == StartupScreen::Decryption) {
-            // The decryption screen is shown and takes the file at its first activation.
-            EXPECT_TRUE(forms->Orvek2->isVisible());
-            forms->Orvek2->FormActivate();
-            EXPECT_EQ(forms->Orvek2->Edit1->text().toStdString(), c.path);
-        }
         EXPECT_TRUE(State().startup.startupFile.empty());
+        // The screen the file belongs to took it as its input.
+        EXPECT_EQ(forms->Orvek1->Edit1->text().toStdString(),
+                  c.screen == StartupScreen::Encryption ? c.path : "");
+        EXPECT_EQ(forms->Orvek2->Edit1->text().toStdString(),
+                  c.screen == StartupScreen::Decryption ? c.path : "");
         EXPECT_TRUE(seam.messages.empty());
         EXPECT_FALSE(forms->Orvekan->Closed());
     }
