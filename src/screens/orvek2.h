@@ -103,6 +103,7 @@ private:
     void ClearPassword() override;
 
     DecryptionSetup Setup() const;
+    void TakePickedFile();
     void Prepare(const std::string& path);
     std::vector<std::string> BatchPaths() const;
     WorkRunner Runner();
@@ -111,7 +112,8 @@ private:
     PipelineRunner* runner_;
     std::string openDirectory_;  // where the open dialog starts
     bool running_ = false;
-    bool closePending_ = false;  // closed during a run: close once it ends
+    bool closePending_ = false;
+    bool viewerOpened_ = false;  // the viewer was opened here to pick a container  // closed during a run: close once it ends
     int fileNumber_ = 0;         // of the run, for the progress dialog
     std::string runningFile_;
 };

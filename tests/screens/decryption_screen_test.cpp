@@ -13,7 +13,13 @@
 #include "engine/container.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
+#include <QComboBox>
+#include <QTableWidget>
+
+#include "screens/file_picking_panel.h"
 #include "screens/orvek2.h"
+#include "screens/orvek22.h"
+#include "screens/orvek_view.h"
 #include "screens/orvek_dir.h"
 #include "window_test_support.h"
 
@@ -392,6 +398,86 @@ TEST_F(DecryptionScreenTest, EncryptedFilesDecryptToTheSameBytesNameAndDate) {
             EXPECT_FALSE(Exists(ProgramDir() + work)) << work;
         }
     }
+}
+
+}  // namespace
+}  // namespace orvekan::testing
+
+namespace orvekan::testing {
+namespace {
+
+class DecryptionBatchTest : public DecryptionScreenTest {
+protected:
+    FilePickingPanel& Batch() { return *forms->Orvek22->Panel; }
+};
+
+TEST_F(DecryptionBatchTest, AWrongPasswordFailsEveryFileOfTheBatch) {
+    const Made a = MakeContainer("a.txt", "a");
+    const Made b = MakeContainer("b.txt", "b");
+    const Made c = MakeContainer("c.txt", "c");
+    Batch().AddFiles({a.container, b.container, c.container});
+    Run("wrongpwd");
+    ASSERT_EQ(seam.messages.size(), 3u);
+    for (const PromptMessage& m : seam.messages) {
+        EXPECT_EQ(m, Box("パスワードが違います。", "エラー", PromptIcon::Question));
+    }
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) EXPECT_FALSE(Exists(outDir + name));
+    EXPECT_EQ(Batch().Count(), 0);
+    // Each file was probed anew, so the count never reached five.
+    EXPECT_LT(State().decryption.passwordFailures, 5);
+}
+
+// Files for another recipient: the ones before it decrypt; from it on, the emptied password
+// field fails every file.
+TEST_F(DecryptionBatchTest, FilesForSeveralRecipientsStopAtTheFirstForeignOne) {
+    const Made a = MakeContainer("1a.txt", "1a");
+    const Made b = MakeContainer("2b.txt", "2b");
+    const Made foreign = MakeContainer("3c.txt", "3c", false, "", false, "anotherp");
+    const Made d = MakeContainer("4d.txt", "4d");
+    Batch().AddFiles({d.container, foreign.container, b.container, a.container});
+    Run(kPrivate);
+    EXPECT_EQ(ReadIfExists(outDir + "1a.txt"), "1a");
+    EXPECT_EQ(ReadIfExists(outDir + "2b.txt"), "2b");
+    EXPECT_FALSE(Exists(outDir + "3c.txt"));
+    EXPECT_FALSE(Exists(outDir + "4d.txt"));
+    EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{
+                                 Box("パスワードが違います。", "エラー", PromptIcon::Question),
+                                 Box("パスワードが違います。", "エラー", PromptIcon::Question)}));
+    EXPECT_EQ(Batch().Count(), 0);
+}
+
+TEST_F(DecryptionBatchTest, RefusedFilesAreReportedWithRunIconsAndTheBatchGoesOn) {
+    const Made good = MakeContainer("g.txt", "g");
+    WriteFile(dir / "plain.cry", "not a container");
+    Batch().AddFiles({dir / "missing.cry", dir / "plain.cry", good.container});
+    Run(kPrivate);
+    EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{
+                                 Box("ファイルがオープンできません。\r\n'" + dir / "missing.cry" + "'",
+                                     "エラー", PromptIcon::Exclamation),
+                                 Box("ファイルの種類が違います。\r\n'" + dir / "plain.cry" + "'",
+                                     "エラー", PromptIcon::Exclamation)}));
+    EXPECT_EQ(ReadIfExists(outDir + "g.txt"), "g");
+    EXPECT_TRUE(Cleared());
+}
+
+TEST_F(DecryptionScreenTest, TheViewerHandsAPickedContainerOver) {
+    const Made m = MakeContainer("v.txt", "v");
+    Screen().show();
+    Click(Screen().SpeedButton5);
+    TOrvekView& viewer = *forms->OrvekView;
+    EXPECT_EQ(State().viewer.viewerPickMode, 1);
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_EQ(viewer.FilterComboBox1->count(), 3);
+    viewer.SetDirectory(dir.path());
+    viewer.Refresh();
+    ASSERT_EQ(viewer.StringGrid1->rowCount(), 1);
+    ASSERT_EQ(viewer.StringGrid1->item(0, 0)->text().toStdString(), "v.txt.cry");
+    viewer.StringGrid1->selectRow(0);
+    viewer.StringGrid1DblClick();
+    EXPECT_FALSE(viewer.isVisible());
+    EXPECT_EQ(Text(Screen().Edit1), m.container);
+    EXPECT_EQ(Text(Screen().Edit2), outDir + "v.txt");
+    EXPECT_TRUE(State().startup.startupFile.empty());
 }
 
 }  // namespace
