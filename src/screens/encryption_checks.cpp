@@ -1,5 +1,6 @@
 #include "screens/encryption_checks.h"
 
+#include "engine/password.h"
 #include "screens/ui_seam.h"
 
 namespace orvekan {
@@ -25,6 +26,10 @@ std::optional<PromptMessage> CheckEncryptionFields(const std::string& input,
     }
     if (publicPassword.empty()) return FieldError("パスワードの入力がありません！");
     if (publicPassword.size() < 8) return FieldError("パスワードは８桁を入力してください。");
+    // No private password derives any other text: the recipient could never open the file.
+    if (!IsPublicPasswordText(publicPassword)) {
+        return FieldError("公開パスワードは、半角の「0」～「z」の８文字です。");
+    }
     return std::nullopt;
 }
 

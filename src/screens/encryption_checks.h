@@ -12,7 +12,7 @@ namespace orvekan {
 
 // The first field check a run fails, as the message to show; nullopt when the run may go on.
 // In this order: no input, no output, no public password, a public password of fewer than 8
-// bytes (or one that cannot be a public password).
+// bytes, a text no private password derives.
 std::optional<PromptMessage> CheckEncryptionFields(const std::string& input,
                                                    const std::string& binaryOutput,
                                                    const std::string& textOutput,

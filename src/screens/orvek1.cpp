@@ -15,7 +15,7 @@
 
 #include "common/file_name.h"
 #include "engine/container.h"
-#include "engine/output_names.h"
+#include "engine/output_settling.h"
 #include "engine/pipelines.h"
 #include "screens/about_box.h"
 #include "screens/add_book.h"
@@ -242,10 +242,15 @@ bool TOrvek1::Running() const { return runner_->Running(); }
 void TOrvek1::ShowEncryptDir() { Edit8->setText(Q(State().settings.encryptDir)); }
 
 std::string TOrvek1::SettleOutput(const std::string& source, const char* extension) {
-    const std::string input = S(Edit1->text());
-    const SettledOutput settled =
-        SettleEncryptionOutput(State().settings.encryptDir, source, extension, input, forms_.seam);
-    if (settled.refusal == OutputRefusal::kSameAsInput) forms_.seam.Show(SameInputOutputMessage(input));
+    // In a batch the output may be none of the batch's files: one not read yet would be lost.
+    std::vector<std::string> inputs = {S(Edit1->text())};
+    if (batchInputs_) inputs = *batchInputs_;
+    const SettledOutput settled = SettleEncryptionOutput(State().settings.encryptDir, source,
+                                                         extension, inputs, forms_.seam);
+    if (settled.refusal == OutputRefusal::kSameAsInput) {
+        forms_.seam.Show(SameInputOutputMessage(S(Edit1->text())));
+        return {};
+    }
     if (settled.path.empty()) return {};
     lastBaseName_ = settled.base;
     return settled.path;
@@ -372,6 +377,7 @@ void TOrvek1::RunBatch() {
     const std::vector<std::string> entries = batch.Entries();
     const int count = static_cast<int>(entries.size());
     Progress->Begin(count);
+    batchInputs_ = &entries;
     for (int i = 0; i < count && !closePending_; ++i) {
         const std::string& entry = entries[static_cast<size_t>(i)];
         fileNumber_ = i + 1;
@@ -388,6 +394,7 @@ void TOrvek1::RunBatch() {
         SettleOutputs(entry);
         ReportRun(RunEncryption());
     }
+    batchInputs_ = nullptr;
     batch.Clear();
     ClearFiles();
 }

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -122,6 +123,7 @@ private:
     PipelineRunner* runner_;
     std::string lastBaseName_;
     std::string openDirectory_ = "/";
+    const std::vector<std::string>* batchInputs_ = nullptr;  // the files of a batch under way
     int fileNumber_ = 1;  // the file's number in the run, for the progress dialog
     bool activating_ = false;
     bool closePending_ = false;

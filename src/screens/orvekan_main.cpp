@@ -257,6 +257,21 @@ void TOrvekan::FormActivate() {
     activating_ = false;
 }
 
+bool TOrvekan::CanTakeHandedFile() const {
+    return TakesHandedFile(State().startup, closed_,
+                           activating_ || QApplication::activeModalWidget() != nullptr);
+}
+
+void TOrvekan::TakeHandedFile(const std::string& path) {
+    // The person who opened a file expects to see the program, even without a file.
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+    if (path.empty()) return;
+    State().startup.startupFile = path;
+    OpenStartupScreen(ClassifyStartupFile(path));
+}
+
 void TOrvekan::OpenStartupScreen(StartupScreen screen) {
     lastStartupScreen_ = screen;
     // The screen takes `StartupFile` as its input file at its activation and clears it.

@@ -41,6 +41,11 @@ public:
     void KH2Click();      // help on help
     void KA1Click();      // version information
 
+    // A file handed over by a second start of the program (empty: none). It is taken as the
+    // command-line file is at the start: classified, and the matching screen opened.
+    bool CanTakeHandedFile() const;
+    void TakeHandedFile(const std::string& path);
+
     // True once the close step ran (the program ends with it).
     bool Closed() const { return closed_; }
     // The screen the command-line file asked for at the last activation (for tests).

@@ -179,11 +179,13 @@ TEST_F(EncryptionScreenTest, TheChecksOfARunComeInTheirOrder) {
         {true, false, "", "出力ファイルの指定がありません！"},
         {true, true, "", "パスワードの入力がありません！"},
         {true, true, "Ab3dEf9", "パスワードは８桁を入力してください。"},
+        {true, true, "Ab3d Ef!", "公開パスワードは、半角の「0」～「z」の８文字です。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         Formats(false, false);
         screen->Edit1->clear();
+        screen->Edit2->clear();
         // Set as a chosen file leaves them (with no format ticked it would not be kept).
         if (c.chooseFile) screen->Edit1->setText(QString::fromStdString(in / "a.doc"));
         if (c.binary) screen->Edit2->setText(QString::fromStdString(out / "a.CRY"));

@@ -116,7 +116,10 @@ TEST_F(FilePickingPanelTest, AddingByButtonDragAndDropKeepsOneSortedEntryPerFile
                      QUrl::fromLocalFile(QString::fromStdString(Dir())),
                      QUrl::fromLocalFile(QString::fromStdString(Dir() + "/c.cry"))});
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(panel->ListBox1->viewport(), &drop);
+    // Straight to the window's handler: without a drag under way the application would not
+    // deliver a drop.
+    static_cast<QObject*>(panel.get())->event(&drop);
+    EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(panel->Entries(), (std::vector<std::string>{Dir(), Dir() + "/a.txt", Dir() + "/B.TXT",
                                                           Dir() + "/c.cry", Dir() + "/e.doc"}));
     ASSERT_EQ(panel->ListBox1->count(), 5);

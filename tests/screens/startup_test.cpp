@@ -253,11 +253,11 @@ TEST_F(StartupTest, SecondInstanceIsToldAndGetsNoLock) {
     ASSERT_EQ(ResolveProgramDir(), ProgramDir());
     InstanceLock first;
     ScriptedUiSeam firstSeam;
-    ASSERT_TRUE(ClaimSingleInstance(firstSeam, first, ProgramDir()));
+    ASSERT_EQ(ClaimSingleInstance(firstSeam, first, ProgramDir()), ClaimOutcome::Run);
     EXPECT_TRUE(firstSeam.messages.empty());
 
     InstanceLock second;
-    EXPECT_FALSE(ClaimSingleInstance(seam, second, ProgramDir()));
+    EXPECT_EQ(ClaimSingleInstance(seam, second, ProgramDir()), ClaimOutcome::Refused);
     EXPECT_FALSE(second.Held());
     ASSERT_EQ(seam.messages.size(), 1u);
     EXPECT_EQ(seam.messages[0],
@@ -266,7 +266,7 @@ TEST_F(StartupTest, SecondInstanceIsToldAndGetsNoLock) {
 
     first.Release();
     seam.ClearRecord();
-    EXPECT_TRUE(ClaimSingleInstance(seam, second, ProgramDir()));
+    EXPECT_EQ(ClaimSingleInstance(seam, second, ProgramDir()), ClaimOutcome::Run);
     EXPECT_TRUE(seam.messages.empty());
 }
 
