@@ -9,6 +9,7 @@
 #include "screens/orvek_dir.h"
 #include "screens/orvek_pass.h"
 #include "screens/orvek_setd.h"
+#include "screens/orvek_shu.h"
 #include "screens/orvek_sign.h"
 #include "screens/orvek_view.h"
 #include "screens/orvekan_main.h"
@@ -23,7 +24,9 @@ Forms::Forms(UiSeam& s, const std::vector<std::string>& args) : seam(s) {
     Orvek22 = std::make_unique<TOrvek22>(seam);
     OrvekView = std::make_unique<TOrvekView>(*this);
     AboutBox = new TAboutBox(Orvekan.get());
-    // The shredder comes here.
+    // The shredder is the last file-picking screen made: files dropped on the launcher land
+    // in its list.
+    Orvekshu = std::make_unique<TOrvekshu>(*this);
     AddBook = std::make_unique<TAddBook>(*this);
     OrvekPass = new TOrvekPass(*this, Orvekan.get());
     orveksetd = new Torveksetd(*this, Orvekan.get());
@@ -36,6 +39,7 @@ Forms::~Forms() {
     OrvekView.reset();
     Orvek22.reset();
     Orvek12.reset();
+    Orvekshu.reset();
     Orvek2.reset();
     Orvek1.reset();
     AddBook.reset();

@@ -12,6 +12,7 @@ namespace orvekan {
 class UiSeam;
 class TOrvekan;
 class TOrvek2;
+class TOrvekshu;
 class TAboutBox;
 class TAddBook;
 class TOrvekPass;
@@ -41,6 +42,7 @@ public:
     std::unique_ptr<TOrvekan> Orvekan;
     std::unique_ptr<TOrvek2> Orvek2;
     TAboutBox* AboutBox = nullptr;
+    std::unique_ptr<TOrvekshu> Orvekshu;
     std::unique_ptr<TAddBook> AddBook;
     TOrvekPass* OrvekPass = nullptr;
     Torveksetd* orveksetd = nullptr;

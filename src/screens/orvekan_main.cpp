@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMimeData>
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +21,7 @@
 #include "screens/orvek_pass.h"
 #include "screens/orvek1.h"
 #include "screens/orvek_setd.h"
+#include "screens/orvek_shu.h"
 #include "screens/orvek_view.h"
 #include "screens/ui_seam.h"
 #include "screens/widget_support.h"
@@ -132,6 +134,7 @@ TOrvekan::TOrvekan(Forms& forms, const std::vector<std::string>& args) : forms_(
     KH1->addSeparator();
     KA1 = item(KH1, "KA1", "バージョン情報(&A)...", &TOrvekan::KA1Click);
 
+    setAcceptDrops(true);
     auto* client = new QWidget(this);
     client->setObjectName("ClientArea");
     client->setFixedSize(kClientWidth, kClientHeight);
@@ -174,7 +177,7 @@ TOrvekan::TOrvekan(Forms& forms, const std::vector<std::string>& args) : forms_(
     }
     // The screens behind these buttons come with later versions; until then they cannot be
     // pressed, so nothing pretends to work.
-    for (QPushButton* b : {BitBtn3, BitBtn6}) {
+    for (QPushButton* b : {BitBtn6}) {
         b->setEnabled(false);
         b->setToolTip(Q("この機能は、この版ではまだ使えません。"));
     }
@@ -314,7 +317,7 @@ void TOrvekan::ShowScreen(QWidget& screen) {
     screen.activateWindow();
 }
 void TOrvekan::BitBtn2Click() { ShowScreen(*forms_.Orvek2); }
-void TOrvekan::BitBtn3Click() {}
+void TOrvekan::BitBtn3Click() { ShowScreen(*forms_.Orvekshu); }
 void TOrvekan::BitBtn6Click() {}
 
 void TOrvekan::BitBtn4Click() {
@@ -361,6 +364,22 @@ void TOrvekan::KC1Click() { forms_.seam.Help(HelpCommand::Contents); }
 void TOrvekan::KS1Click() { forms_.seam.Help(HelpCommand::KeywordSearch); }
 void TOrvekan::KH2Click() { forms_.seam.Help(HelpCommand::HelpOnHelp); }
 void TOrvekan::KA1Click() { forms_.seam.RunModal(*forms_.AboutBox); }
+
+void TOrvekan::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TOrvekan::dropEvent(QDropEvent* event) {
+    // Files dropped on the main window are for the shredder, the last file-picking screen.
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) paths.push_back(S(url.toLocalFile()));
+    }
+    if (paths.empty()) return;
+    forms_.Orvekshu->TakeDroppedFiles(paths);
+    if (isMinimized()) showNormal();
+    event->acceptProposedAction();
+}
 
 void TOrvekan::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
