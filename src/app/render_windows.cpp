@@ -25,7 +25,10 @@
 #include "screens/help_window.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
+#include "screens/file_picking_panel.h"
 #include "screens/orvek2.h"
+#include "screens/orvek22.h"
+#include "screens/orvek_shu.h"
 #include "screens/orvek_dir.h"
 #include "screens/orvek_pass.h"
 #include "screens/orvek_setd.h"
@@ -213,5 +216,17 @@ int main(int argc, char** argv) {
                       PromptIcon::Question, PromptButtons::Ok},
         nullptr);
     Save(signedNotice.get(), "20-message-signed");
+
+    // The decryption batch and the shredder, each with files listed.
+    const QString sentDir = QString::fromStdString(sent);
+    forms.Orvek22->Panel->SetDirectory(sent);
+    forms.Orvek22->Panel->AddFiles({sent + "/議事録.cry", sent + "/署名付き.cry"});
+    Save(forms.Orvek22.get(), "21-decrypt-batch");
+    forms.Orvek22->hide();
+    WriteCp932(sentDir + "/古い見積書.xls", "old");
+    forms.Orvekshu->Panel->SetDirectory(sent);
+    forms.Orvekshu->Panel->AddFiles({report, sent + "/古い見積書.xls"});
+    Save(forms.Orvekshu.get(), "22-shredder");
+    forms.Orvekshu->hide();
     return 0;
 }
