@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/interrupt_cleanup.h"
 #include "screens/forms.h"
 #include "screens/instance_handoff.h"
 #include "screens/orvekan_main.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // An interrupted run shreds its work files and removes its partial outputs.
+    orvekan::InstallInterruptCleanup();
     QApplication app(argc, argv);
     orvekan::PrepareApplication();
     // Windows other than the launcher (the address book, help) end with it.

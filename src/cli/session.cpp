@@ -1,5 +1,6 @@
 #include "cli/session.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,6 +43,14 @@ std::string OutputDirectory(const std::optional<std::string>& option, const std:
         directory = cwd;
     }
     return WithTrailingSlash(directory);
+}
+
+std::string CannotOpenMessage(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return "通常のファイルではありません (フォルダー、FIFO、デバイスなど)。\r\n'" + path + "'";
+    }
+    return "ファイルがオープンできません。\r\n'" + path + "'";
 }
 
 int ReadPrivatePassword(const std::optional<std::string>& file, PrivatePassword& password) {

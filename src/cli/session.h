@@ -43,6 +43,10 @@ int HelpOrUsageError(const ParsedArguments& parsed, const char* usage,
 // the current directory. Empty (after a message) when none can be had.
 std::string OutputDirectory(const std::optional<std::string>& option, const std::string& configured);
 
+// The message for an input that could not be opened; one that is not a regular file (a folder,
+// FIFO, socket or device) is named as such.
+std::string CannotOpenMessage(const std::string& path);
+
 // Reads a private password from the first line of `file`, or else from the terminal (one line
 // of standard input when that is no terminal), and checks it. Returns -1 when `password` is
 // valid, else the exit status to end with (after a message).

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "common/display_text.h"
+#include "common/interrupt_cleanup.h"
 
 namespace orvekan::cli {
 namespace {
@@ -88,12 +89,17 @@ bool ReadPassword(const std::string& question, std::string& password) {
     termios saved{};
     const bool canHide = ::tcgetattr(tty, &saved) == 0;
     if (canHide) {
+        // An interrupt while echo is off must not leave the terminal without it.
+        RegisterTerminalRestore(tty, saved);
         termios quiet = saved;
         quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
         ::tcsetattr(tty, TCSAFLUSH, &quiet);
     }
     bool ok = ::write(tty, question.data(), question.size()) >= 0 && ReadLine(tty, password);
-    if (canHide) ::tcsetattr(tty, TCSAFLUSH, &saved);
+    if (canHide) {
+        ::tcsetattr(tty, TCSAFLUSH, &saved);
+        ClearTerminalRestore();
+    }
     if (::write(tty, "\n", 1) < 0) ok = false;
     ::close(tty);
     return ok;

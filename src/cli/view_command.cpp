@@ -28,13 +28,16 @@ struct Row {
     ContainerHeader header;
 };
 
-void Collect(const std::string& path, const std::string& filter, std::vector<Row>& rows) {
+// Reads the header of `path` into `rows` when it is a container for `filter` (empty: anyone).
+// Returns what ReadContainerHeader said of the file.
+int Collect(const std::string& path, const std::string& filter, std::vector<Row>& rows) {
     Row row;
     row.file = path;
     const int kind = ReadContainerHeader(path, row.header);
-    if (kind != kContainerBinary && kind != kContainerText) return;
-    if (!filter.empty() && row.header.toPublicPassword != filter) return;
+    if (kind != kContainerBinary && kind != kContainerText) return kind;
+    if (!filter.empty() && row.header.toPublicPassword != filter) return kind;
     rows.push_back(std::move(row));
+    return kind;
 }
 
 }  // namespace
@@ -54,12 +57,21 @@ int ViewCommand(const Args& args) {
     for (const std::string& target : targets) {
         struct stat st {};
         if (stat(target.c_str(), &st) != 0) {
-            PrintError("ファイルがオープンできません。\r\n'" + target + "'");
+            PrintError(CannotOpenMessage(target));
             exitStatus = kExitFailure;
             continue;
         }
         if (!S_ISDIR(st.st_mode)) {
-            Collect(target, filter, rows);
+            // A file named by the person is reported when it cannot be listed; in a folder
+            // other files are passed over.
+            const int kind = Collect(target, filter, rows);
+            if (kind == -1) {
+                PrintError(CannotOpenMessage(target));
+                exitStatus = kExitFailure;
+            } else if (kind == kNotContainer) {
+                PrintError("暗号化ファイルではありません｡\r\n'" + target + "'");
+                exitStatus = kExitFailure;
+            }
             continue;
         }
         std::vector<std::string> names;

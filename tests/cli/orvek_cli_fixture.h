@@ -5,15 +5,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/file_io.h"
@@ -30,24 +27,6 @@ struct Result {
     std::string out;
     std::string err;
 };
-
-// Waits for `pid`; a child still running after `limit` is killed, so a hang fails the test
-// instead of stopping the whole suite.
-inline int WaitGuarded(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(60)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (done < 0) return -1;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -2;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
 
 class OrvekCliTest : public ::testing::Test {
 protected:
@@ -85,7 +64,7 @@ protected:
             execv(program.c_str(), argv.data());
             _exit(127);
         }
-        r.exit = WaitGuarded(pid);
+        r.exit = testing::WaitGuarded(pid);
         r.out = ReadFile(outPath);
         r.err = ReadFile(errPath);
         return r;

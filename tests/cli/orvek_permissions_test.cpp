@@ -50,6 +50,7 @@ TEST_F(OrvekPermissionsTest, UnreadableInputsAndUnwritableFoldersEndWithAMessage
     } cases[] = {
         {{"encrypt", "-y", "-r", pub, "-o", "out", "secret.bin"}, "ファイルがオープンできません。"},
         {{"decrypt", "--password-file", "pw", "-o", "out", "secret.CRY"}, "ファイルがオープンできません。"},
+        {{"view", "secret.CRY"}, "ファイルがオープンできません。"},
     };
     for (const auto& c : cases) {
         Result r = Run(c.args);
