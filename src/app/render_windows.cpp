@@ -30,6 +30,10 @@
 #include "screens/file_picking_panel.h"
 #include "screens/orvek1.h"
 #include "screens/orvek12.h"
+#include "engine/password.h"
+#include "screens/orvek2.h"
+#include "screens/orvek22.h"
+#include "screens/orvek_shu.h"
 #include "screens/orvek_dir.h"
 #include "screens/orvek_pass.h"
 #include "screens/orvek_setd.h"
@@ -257,5 +261,45 @@ int main(int argc, char** argv) {
         nullptr);
     Save(deleteQuestion.get(), "16-message-delete");
     RenderEncryptionWindows(forms, sample);
+
+    // The decryption screen with a prepared container, unsigned and signed by someone in the
+    // address book.
+    const std::string sent = (g_out + "/sent").toStdString();
+    QDir().mkpath(QString::fromStdString(sent));
+    const std::string report = sent + "/議事録.doc";
+    WriteCp932(QString::fromStdString(report), "本文");
+    const std::string toOwner = DerivePassword(0, "hidamari");
+    const PipelineContext context{State().startup.programDir, {}};
+    EncryptFile(context, report, sent + "/議事録.cry", "", "第３回 企画会議の議事録", "佐藤 花子",
+                "山田 太郎", toOwner, "", false, false);
+    EncryptFile(context, report, sent + "/署名付き.cry", "", "見積書（署名付き）", "佐藤 花子",
+                "山田 太郎", toOwner, "Ab3dEf9h", true, false);
+    TOrvek2& decrypt = *forms.Orvek2;
+    State().startup.startupFile = sent + "/議事録.cry";
+    decrypt.FormActivate();
+    decrypt.Edit4->setText("hidamari");
+    Save(&decrypt, "17-decrypt");
+    SaveMenu(decrypt.KF1, "18-decrypt-menu-file");
+    State().startup.startupFile = sent + "/署名付き.cry";
+    decrypt.FormActivate();
+    Save(&decrypt, "19-decrypt-signed");
+    decrypt.hide();
+    auto signedNotice = MakeMessageBox(
+        PromptMessage{"署名付き文書です。署名者を確認してください。", kCaptionConfirm,
+                      PromptIcon::Question, PromptButtons::Ok},
+        nullptr);
+    Save(signedNotice.get(), "20-message-signed");
+
+    // The decryption batch and the shredder, each with files listed.
+    const QString sentDir = QString::fromStdString(sent);
+    forms.Orvek22->Panel->SetDirectory(sent);
+    forms.Orvek22->Panel->AddFiles({sent + "/議事録.cry", sent + "/署名付き.cry"});
+    Save(forms.Orvek22.get(), "21-decrypt-batch");
+    forms.Orvek22->hide();
+    WriteCp932(sentDir + "/古い見積書.xls", "old");
+    forms.Orvekshu->Panel->SetDirectory(sent);
+    forms.Orvekshu->Panel->AddFiles({report, sent + "/古い見積書.xls"});
+    Save(forms.Orvekshu.get(), "22-shredder");
+    forms.Orvekshu->hide();
     return 0;
 }

@@ -11,6 +11,8 @@ namespace orvekan {
 
 class UiSeam;
 class TOrvekan;
+class TOrvek2;
+class TOrvekshu;
 class TAboutBox;
 class TAddBook;
 class TOrvekPass;
@@ -38,7 +40,9 @@ public:
 
     // The launcher owns the dialogs (they are its children); the address book stands alone.
     std::unique_ptr<TOrvekan> Orvekan;
+    std::unique_ptr<TOrvek2> Orvek2;
     TAboutBox* AboutBox = nullptr;
+    std::unique_ptr<TOrvekshu> Orvekshu;
     std::unique_ptr<TAddBook> AddBook;
     TOrvekPass* OrvekPass = nullptr;
     Torveksetd* orveksetd = nullptr;

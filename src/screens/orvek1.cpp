@@ -23,6 +23,7 @@
 #include "screens/file_picking_panel.h"
 #include "screens/forms.h"
 #include "screens/orvek12.h"
+#include "screens/orvek2.h"
 #include "screens/orvek_dir.h"
 #include "screens/orvek_sign.h"
 #include "screens/orvek_view.h"
@@ -40,24 +41,6 @@ constexpr int kClientWidth = 472;
 constexpr int kClientHeight = 388;
 constexpr size_t kTextLimit = 30;
 constexpr size_t kPasswordLimit = 8;
-
-// Keeps the window from taking input while a run goes on; the progress dialog stays usable.
-class BusyWindow {
-public:
-    explicit BusyWindow(QMainWindow& window) : window_(window) {
-        window_.centralWidget()->setEnabled(false);
-        window_.menuBar()->setEnabled(false);
-    }
-    ~BusyWindow() {
-        window_.centralWidget()->setEnabled(true);
-        window_.menuBar()->setEnabled(true);
-    }
-    BusyWindow(const BusyWindow&) = delete;
-    BusyWindow& operator=(const BusyWindow&) = delete;
-
-private:
-    QMainWindow& window_;
-};
 
 }  // namespace
 
@@ -364,7 +347,8 @@ bool TOrvek1::ReportRun(int status) {
 }
 
 void TOrvek1::SpeedButton2Click() {
-    if (Running()) return;
+    // One run at a time in the whole program: the pipelines share their work files.
+    if (Running() || forms_.Orvek2->Running()) return;
     WaitCursor wait(forms_.seam);
     BusyWindow busy(*this);
     if (forms_.Orvek12->Panel->Count() == 0) {

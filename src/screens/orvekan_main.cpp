@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMimeData>
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,9 +18,11 @@
 #include "screens/about_box.h"
 #include "screens/add_book.h"
 #include "screens/forms.h"
+#include "screens/orvek2.h"
 #include "screens/orvek_pass.h"
 #include "screens/orvek1.h"
 #include "screens/orvek_setd.h"
+#include "screens/orvek_shu.h"
 #include "screens/orvek_view.h"
 #include "screens/ui_seam.h"
 #include "screens/widget_support.h"
@@ -130,6 +133,7 @@ TOrvekan::TOrvekan(Forms& forms, const std::vector<std::string>& args) : forms_(
     KH1->addSeparator();
     KA1 = item(KH1, "KA1", "バージョン情報(&A)...", &TOrvekan::KA1Click);
 
+    setAcceptDrops(true);
     auto* client = new QWidget(this);
     client->setObjectName("ClientArea");
     client->setFixedSize(kClientWidth, kClientHeight);
@@ -172,7 +176,7 @@ TOrvekan::TOrvekan(Forms& forms, const std::vector<std::string>& args) : forms_(
     }
     // The screens behind these buttons come with later versions; until then they cannot be
     // pressed, so nothing pretends to work.
-    for (QPushButton* b : {BitBtn2, BitBtn3, BitBtn6}) {
+    for (QPushButton* b : {BitBtn6}) {
         b->setEnabled(false);
         b->setToolTip(Q("この機能は、この版ではまだ使えません。"));
     }
@@ -276,13 +280,17 @@ void TOrvekan::TakeHandedFile(const std::string& path) {
 void TOrvekan::OpenStartupScreen(StartupScreen screen) {
     lastStartupScreen_ = screen;
     // The screen takes `StartupFile` as its input file at its activation and clears it.
+    // Where no window manager activates it, the file is still taken now.
     if (screen == StartupScreen::Encryption) {
         ShowScreen(*forms_.Orvek1);
-        // Where no window manager activates it, the file is still taken now.
         forms_.Orvek1->FormActivate();
         return;
     }
-    // Until the decryption screen is part of the program nobody takes the file.
+    if (screen == StartupScreen::Decryption) {
+        ShowScreen(*forms_.Orvek2);
+        forms_.Orvek2->FormActivate();
+        return;
+    }
     State().startup.startupFile.clear();
 }
 
@@ -302,6 +310,7 @@ void TOrvekan::FormClose() {
         }
     }
     if (forms_.AboutBox->isVisible()) forms_.AboutBox->close();
+    if (forms_.Orvek2->isVisible()) forms_.Orvek2->close();
     forms_.seam.Help(HelpCommand::Quit);
 }
 
@@ -312,8 +321,8 @@ void TOrvekan::ShowScreen(QWidget& screen) {
     screen.raise();
     screen.activateWindow();
 }
-void TOrvekan::BitBtn2Click() {}
-void TOrvekan::BitBtn3Click() {}
+void TOrvekan::BitBtn2Click() { ShowScreen(*forms_.Orvek2); }
+void TOrvekan::BitBtn3Click() { ShowScreen(*forms_.Orvekshu); }
 void TOrvekan::BitBtn6Click() {}
 
 void TOrvekan::BitBtn4Click() {
@@ -337,6 +346,7 @@ void TOrvekan::D1Click() {
 
 void TOrvekan::RefreshScreenDirectories() {
     forms_.Orvek1->ShowEncryptDir();
+    forms_.Orvek2->ShowOutputDirectory(State().settings.decryptDir);
 }
 
 void TOrvekan::P1Click() {
@@ -359,6 +369,22 @@ void TOrvekan::KC1Click() { forms_.seam.Help(HelpCommand::Contents); }
 void TOrvekan::KS1Click() { forms_.seam.Help(HelpCommand::KeywordSearch); }
 void TOrvekan::KH2Click() { forms_.seam.Help(HelpCommand::HelpOnHelp); }
 void TOrvekan::KA1Click() { forms_.seam.RunModal(*forms_.AboutBox); }
+
+void TOrvekan::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TOrvekan::dropEvent(QDropEvent* event) {
+    // Files dropped on the main window are for the shredder, the last file-picking screen.
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) paths.push_back(S(url.toLocalFile()));
+    }
+    if (paths.empty()) return;
+    forms_.Orvekshu->TakeDroppedFiles(paths);
+    if (isMinimized()) showNormal();
+    event->acceptProposedAction();
+}
 
 void TOrvekan::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);

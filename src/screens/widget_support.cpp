@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QScreen>
 #include <QWidget>
 
@@ -120,6 +122,16 @@ void PrepareApplication() {
     hints.setColor(QPalette::ToolTipBase, QColor(0, 255, 255));
     hints.setColor(QPalette::ToolTipText, QColor(0, 0, 0));
     QToolTip::setPalette(hints);
+}
+
+BusyWindow::BusyWindow(QMainWindow& window) : window_(window) {
+    window_.centralWidget()->setEnabled(false);
+    window_.menuBar()->setEnabled(false);
+}
+
+BusyWindow::~BusyWindow() {
+    window_.centralWidget()->setEnabled(true);
+    window_.menuBar()->setEnabled(true);
 }
 
 }  // namespace orvekan

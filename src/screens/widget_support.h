@@ -14,6 +14,7 @@
 #include <QValidator>
 
 class QLineEdit;
+class QMainWindow;
 class QStyle;
 class QWidget;
 
@@ -77,6 +78,19 @@ QAction* MenuItem(QMenu* menu, const char* name, const char* text, T* receiver, 
     action->setObjectName(name);
     return action;
 }
+
+// Keeps a screen from taking input while a run goes on (its controls and menus are switched
+// off for the life of the object); the progress dialog stays usable.
+class BusyWindow {
+public:
+    explicit BusyWindow(QMainWindow& window);
+    ~BusyWindow();
+    BusyWindow(const BusyWindow&) = delete;
+    BusyWindow& operator=(const BusyWindow&) = delete;
+
+private:
+    QMainWindow& window_;
+};
 
 // Moves a top-level window to the centre of its screen.
 void CentreOnScreen(QWidget* window);

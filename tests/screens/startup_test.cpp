@@ -10,6 +10,7 @@
 #include "engine/pipelines.h"
 #include "screens/orvek1.h"
 #include "screens/orvek_pass.h"
+#include "screens/orvek2.h"
 #include "screens/orvekan_main.h"
 #include "screens/window_logic.h"
 #include "store/instance_lock.h"
@@ -238,9 +239,11 @@ TEST_F(StartupTest, CommandLineFileChoosesTheScreenByItsContent) {
         forms->Orvekan->FormActivate();
         EXPECT_EQ(forms->Orvekan->LastStartupScreen(), c.screen);
         EXPECT_TRUE(State().startup.startupFile.empty());
-        // The encryption screen took the file as its input.
+        // The screen the file belongs to took it as its input.
         EXPECT_EQ(forms->Orvek1->Edit1->text().toStdString(),
                   c.screen == StartupScreen::Encryption ? c.path : "");
+        EXPECT_EQ(forms->Orvek2->Edit1->text().toStdString(),
+                  c.screen == StartupScreen::Decryption ? c.path : "");
         EXPECT_TRUE(seam.messages.empty());
         EXPECT_FALSE(forms->Orvekan->Closed());
     }

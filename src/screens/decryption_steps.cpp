@@ -1,0 +1,183 @@
+#include "screens/decryption_steps.h"
+
+#include "engine/output_settling.h"
+#include "engine/password.h"
+#include "engine/shredding.h"
+#include "screens/ui_seam.h"
+#include "store/correspondents.h"
+
+namespace orvekan {
+namespace {
+
+PromptMessage NamedError(const std::string& literal, const std::string& path, PromptIcon icon) {
+    return PromptMessage{literal + path + "'", kCaptionError, icon, PromptButtons::Ok};
+}
+
+void Error(UserPrompt& prompt, const std::string& text, PromptIcon icon) {
+    prompt.Show(PromptMessage{text, kCaptionError, icon, PromptButtons::Ok});
+}
+
+// Shreds the decrypted container when the user agrees. A container that stays although the
+// user asked for its deletion is reported, so nobody believes it gone.
+void DeleteDecryptedInput(const std::string& input, UserPrompt& prompt, const WorkRunner& runner) {
+    int result = 1;
+    runner(input, [&](const PipelineContext&, UserPrompt& asker) { result = ShredFile(1, input, &asker); });
+    if (result < 0) {
+        prompt.Show(NamedError("ファイルを裁断できません｡\r\n'", input, PromptIcon::Exclamation));
+    }
+}
+
+// Checks the password, runs the pipeline, and on success deletes the input when asked.
+// Returns 0 only for a decryption without fault.
+int DecryptPrepared(const std::string& input, const std::string& output, bool deleteAfter,
+                    DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
+                    const WorkRunner& runner) {
+    // A field emptied by a wrong password in a batch fails the check like any wrong password.
+    const std::string password = PrivatePassword::FromTyped(view.Password()).bytes();
+    DecryptionRun run;
+    const bool ran = runner(input, [&](const PipelineContext& context, UserPrompt& asker) {
+        run = RunDecryption(context, state.containerSummary, state.passwordFailures, input, output,
+                            password, asker);
+    });
+    // Only one run at a time: the screen never starts a second one.
+    if (!ran) return -1;
+    if (run.passwordRejected) {
+        view.ClearPassword();
+        if (run.clearScreen) view.ClearScreen();
+        return 1;
+    }
+    if (run.status == RunStatus::kMissingPath) return -1;
+    const int status = static_cast<int>(run.decryptStatus);
+    // Status 2 leaves the output in place, but the container is the only sound copy: keep it.
+    if (status == 0 && deleteAfter) DeleteDecryptedInput(input, prompt, runner);
+    return status;
+}
+
+}  // namespace
+
+WorkRunner RunInPlace(std::string programDir, UserPrompt& prompt) {
+    return [programDir = std::move(programDir), &prompt](const std::string&, const PipelineWork& work) {
+        PipelineContext context;
+        context.programDir = programDir;
+        work(context, prompt);
+        return true;
+    };
+}
+
+std::string SettleOutput(std::span<const std::string> inputPaths, const std::string& directory,
+                         ContainerSummary& summary, UserPrompt& prompt) {
+    const SettledOutput output =
+        SettleDecryptionOutput(directory, summary.header.sourceName, inputPaths, prompt);
+    summary.renameOnExtract = output.renamed ? 1 : 0;
+    if (output.refusal == OutputRefusal::kSameAsInput) {
+        prompt.Show(NamedError("入出力のファイル名が同じです。復号化できません。\r\n'",
+                               inputPaths.front(), PromptIcon::Exclamation));
+    }
+    return output.path;
+}
+
+PromptMessage ProbeRefusalMessage(ProbeStatus status, const std::string& path, DecryptMoment moment) {
+    const bool opening = moment == DecryptMoment::Opening;
+    switch (status) {
+        case ProbeStatus::kCannotOpen:
+            return NamedError("ファイルがオープンできません。\r\n'", path,
+                              opening ? PromptIcon::Question : PromptIcon::Exclamation);
+        case ProbeStatus::kNotContainer:
+            return NamedError("ファイルの種類が違います。\r\n'", path,
+                              opening ? PromptIcon::Question : PromptIcon::Exclamation);
+        case ProbeStatus::kBadVersion:
+        case ProbeStatus::kOk:
+            break;
+    }
+    return NamedError("暗号化ファイルのバージョンが違います。\r\n'", path, PromptIcon::Question);
+}
+
+std::string PrepareContainer(std::span<const std::string> inputPaths, const DecryptionSetup& setup,
+                             DecryptionState& state, DecryptionView& view, DecryptMoment moment,
+                             UserPrompt& prompt) {
+    const std::string& inputPath = inputPaths.front();
+    // Every newly prepared file starts the wrong-password count afresh.
+    state.passwordFailures = 0;
+    ContainerSummary& summary = state.containerSummary;
+    const ProbeStatus probe = ProbeContainer(inputPath, summary);
+    if (probe == ProbeStatus::kOk || probe == ProbeStatus::kBadVersion) {
+        const ContainerHeader& h = summary.header;
+        ContainerView shown{h.title, h.fromName, h.toName, h.signerPublicPassword, ""};
+        if (!h.signerPublicPassword.empty()) {
+            shown.signerName = FindCorrespondent(setup.homeDir, h.signerPublicPassword).name;
+        }
+        view.ShowContainer(shown);
+        if (!h.signerPublicPassword.empty()) {
+            prompt.Show(PromptMessage{"署名付き文書です。署名者を確認してください。", kCaptionConfirm,
+                                      PromptIcon::Question, PromptButtons::Ok});
+        }
+    }
+    if (probe != ProbeStatus::kOk) {
+        prompt.Show(ProbeRefusalMessage(probe, inputPath, moment));
+        view.ClearScreen();
+        return {};
+    }
+    if (summary.header.compressed && !setup.archiverAvailable) {
+        prompt.Show(NamedError("UNLHA32.DLLが無いため解凍、復号化できません。\r\n'", inputPath,
+                               PromptIcon::Exclamation));
+        view.ClearScreen();
+        return {};
+    }
+    const std::string output = SettleOutput(inputPaths, setup.outputDir, summary, prompt);
+    if (output.empty()) {
+        view.ClearScreen();
+        return {};
+    }
+    view.ShowOutput(output);
+    return output;
+}
+
+int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string& input,
+                        const std::string& output, bool deleteAfter, const DecryptionSetup& setup,
+                        DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
+                        const WorkRunner& runner) {
+    switch (PrivatePassword::FromTyped(view.Password()).problem()) {
+        case PasswordProblem::kNone:
+            break;
+        case PasswordProblem::kEmpty:
+            Error(prompt, "パスワードを入力してください。", PromptIcon::Question);
+            return -1;
+        case PasswordProblem::kTooShort:
+        case PasswordProblem::kTooLong:
+        case PasswordProblem::kNotCp932:
+            Error(prompt, "パスワードは８桁を入力してください。", PromptIcon::Question);
+            return -1;
+    }
+
+    int status = -1;
+    if (!batch.empty()) {
+        for (size_t i = 0; i < batch.size(); ++i) {
+            const std::string& path = batch[i];
+            status = -1;
+            view.ShowInput(path);
+            if (path.empty()) {
+                Error(prompt, "入力ファイルの指定がありません！", PromptIcon::Question);
+                continue;
+            }
+            // The output may be none of the batch's files: a later one would be lost unread.
+            std::vector<std::string> inputs{path};
+            inputs.insert(inputs.end(), batch.begin() + static_cast<std::ptrdiff_t>(i) + 1, batch.end());
+            const std::string prepared =
+                PrepareContainer(inputs, setup, state, view, DecryptMoment::Running, prompt);
+            if (prepared.empty()) continue;
+            status = DecryptPrepared(path, prepared, deleteAfter, state, view, prompt, runner);
+        }
+    } else if (input.empty()) {
+        Error(prompt, "入力ファイルの指定がありません！", PromptIcon::Question);
+    } else if (SameFile(input, output)) {
+        prompt.Show(NamedError("入出力のファイルが同じです。復号化できません。\r\n'", input,
+                               PromptIcon::Exclamation));
+        view.ShowOutput("");
+    } else {
+        status = DecryptPrepared(input, output, deleteAfter, state, view, prompt, runner);
+    }
+    if (status == 0) view.ClearScreen();
+    return status;
+}
+
+}  // namespace orvekan

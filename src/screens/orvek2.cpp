@@ -1,0 +1,351 @@
+#include "screens/orvek2.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QToolButton>
+
+#include "common/file_name.h"
+#include "screens/about_box.h"
+#include "screens/orvek1.h"
+#include "screens/add_book.h"
+#include "screens/file_picking_panel.h"
+#include "screens/forms.h"
+#include "screens/orvek22.h"
+#include "screens/orvek_dir.h"
+#include "screens/orvek_view.h"
+#include "screens/pipeline_runner.h"
+#include "screens/progress_dialog.h"
+#include "screens/ui_seam.h"
+#include "screens/widget_support.h"
+#include "screens/window_logic.h"
+#include "store/program_state.h"
+
+namespace orvekan {
+namespace {
+
+constexpr int kClientWidth = 500;
+constexpr int kClientHeight = 360;
+constexpr int kToolBarHeight = 34;
+
+}  // namespace
+
+TOrvek2::TOrvek2(Forms& forms) : QMainWindow(nullptr), forms_(forms) {
+    setObjectName("Orvek2");
+    setWindowTitle(Q("復号化"));
+    setWindowIcon(ProgramIcon());
+
+    auto item = [this](QMenu* menu, const char* name, const char* text, void (TOrvek2::*click)()) {
+        QAction* action = menu->addAction(Q(text), this, click);
+        action->setObjectName(name);
+        return action;
+    };
+    KF1 = menuBar()->addMenu(Q("ファイル(&F)"));
+    KF1->setObjectName("KF1");
+    KO1 = item(KF1, "KO1", "開く(&O)...", &TOrvek2::SpeedButton1Click);
+    KS1 = item(KF1, "KS1", "一括選択(&M)...", &TOrvek2::SpeedButton4Click);
+    KA1 = item(KF1, "KA1", "復号化実行(&R)", &TOrvek2::SpeedButton2Click);
+    KF1->addSeparator();
+    K1 = item(KF1, "K1", "出力場所の変更(&A)...", &TOrvek2::K1Click);
+    KH1 = menuBar()->addMenu(Q("ヘルプ(&H)"));
+    KH1->setObjectName("KH1");
+    KC1 = item(KH1, "KC1", "目次(&C)", &TOrvek2::KC1Click);
+    KS2 = item(KH1, "KS2", "キーワードで検索(&S)...", &TOrvek2::KS2Click);
+    KH2 = item(KH1, "KH2", "ヘルプの使い方(&H)", &TOrvek2::KH2Click);
+    KH1->addSeparator();
+    KA2 = item(KH1, "KA2", "バージョン情報(&A)...", &TOrvek2::KA2Click);
+
+    auto* client = new QWidget(this);
+    client->setObjectName("ClientArea");
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+
+    // The tool bar: open, batch, run, viewer, then help set apart.
+    struct Tool {
+        QToolButton** button;
+        const char* name;
+        const char* hint;
+        QStyle::StandardPixmap icon;
+        int x;
+        void (TOrvek2::*click)();
+    };
+    const Tool tools[] = {
+        {&SpeedButton1, "SpeedButton1", "ﾌｧｲﾙを開く", QStyle::SP_DialogOpenButton, 6, &TOrvek2::SpeedButton1Click},
+        {&SpeedButton4, "SpeedButton4", "一括選択", QStyle::SP_FileDialogListView, 36, &TOrvek2::SpeedButton4Click},
+        {&SpeedButton2, "SpeedButton2", "復号化実行", QStyle::SP_MediaPlay, 74, &TOrvek2::SpeedButton2Click},
+        {&SpeedButton5, "SpeedButton5", "暗号化ﾌｧｲﾙ･ﾋﾞｭｰｱ", QStyle::SP_FileDialogDetailedView, 112,
+         &TOrvek2::SpeedButton5Click},
+        {&SpeedButton3, "SpeedButton3", "ヘルプ", QStyle::SP_MessageBoxQuestion, 150, &TOrvek2::SpeedButton3Click},
+    };
+    for (const Tool& t : tools) {
+        auto* b = Place<QToolButton>(client, t.name, {t.x, 4, 28, 26});
+        b->setIcon(style()->standardIcon(t.icon));
+        b->setToolTip(Q(t.hint));
+        b->setAccessibleName(Q(t.hint));
+        b->setAutoRaise(true);
+        connect(b, &QToolButton::clicked, this, t.click);
+        *t.button = b;
+    }
+    auto* rule = Place<QFrame>(client, "Bevel1", {0, kToolBarHeight - 2, kClientWidth, 2});
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+
+    // The fields, one row each; the signer's key and name share a row.
+    struct Row {
+        QLineEdit** edit;
+        const char* name;
+        const char* label;
+        int y, x, w;
+    };
+    const int left = 118, wide = kClientWidth - left - 10;
+    const Row rows[] = {
+        {&Edit1, "Edit1", "入力ファイル名", 44, left, wide},
+        {&Edit2, "Edit2", "出力ファイル名", 74, left, wide},
+        {&Edit3, "Edit3", "文書タイトル", 112, left, wide},
+        {&Edit5, "Edit5", "From:(発信者名)", 142, left, 250},
+        {&Edit6, "Edit6", "To  :(宛先名)", 172, left, 250},
+        {&Edit7, "Edit7", "署名者(ﾊﾟｽﾜｰﾄﾞ)", 202, left, 84},
+        {&Edit4, "Edit4", "非公開ﾊﾟｽﾜｰﾄﾞ", 240, left, 84},
+        {&Edit8, "Edit8", "出力場所", 294, left, wide},
+    };
+    int i = 0;
+    for (const Row& r : rows) {
+        Labels[i] = Place<QLabel>(client, QString("Label%1").arg(i + 1), {10, r.y, left - 14, 24}, Q(r.label));
+        auto* edit = Place<QLineEdit>(client, r.name, {r.x, r.y, r.w, 24});
+        edit->setReadOnly(true);
+        *r.edit = edit;
+        ++i;
+    }
+    Edit9 = Place<QLineEdit>(client, "Edit9", {left + 90, 202, 160, 24});
+    Edit9->setReadOnly(true);
+    Labels[8] = nullptr;
+    Button1 = Place<QPushButton>(client, "Button1", {left + 256, 201, 60, 26}, Q("参照"));
+    Button1->setAutoDefault(false);
+
+    // The private password: the only field the user types in.
+    Edit4->setReadOnly(false);
+    Edit4->setEchoMode(QLineEdit::Password);
+    LimitField(Edit4, 8, FieldKind::Ascii);
+    connect(Edit4, &QLineEdit::returnPressed, this, &TOrvek2::SpeedButton2Click);
+
+    GroupBox1 = Place<QGroupBox>(client, "GroupBox1", {left + 100, 230, 180, 52}, Q("入力ﾌｧｲﾙの削除"));
+    CheckBox6 = Place<QCheckBox>(GroupBox1, "CheckBox6", {12, 24, 160, 20}, Q("復号化後に削除する"));
+    CheckBox5 = Place<QCheckBox>(client, "CheckBox5", {left, 328, 160, 22}, Q("ﾌｧｲﾙ設定を保存"));
+    // A tick set by the program counts like a click.
+    connect(CheckBox5, &QCheckBox::toggled, this, &TOrvek2::CheckBox5Click);
+    connect(CheckBox6, &QCheckBox::toggled, this, &TOrvek2::CheckBox6Click);
+    connect(Button1, &QPushButton::clicked, this, &TOrvek2::Button1Click);
+
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+    connect(f1, &QShortcut::activated, this, &TOrvek2::SpeedButton3Click);
+
+    runner_ = new PipelineRunner(forms_.seam, this);
+    Progress = new TProgressDialog("復号化", this);
+    connect(runner_, &PipelineRunner::Progress, Progress, &TProgressDialog::SetProgress);
+
+    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    FormCreate();
+}
+
+void TOrvek2::FormCreate() {
+    Settings& s = State().settings;
+    State().decryption.containerSummary.header.sourceName.clear();
+    State().decryption.passwordFailures = 0;
+    Edit8->setText(Q(s.decryptDir));
+    CheckBox5->setChecked(IsYes(s.check7));
+    if (CheckBox5->isChecked()) {
+        CheckBox6->setChecked(IsYes(s.check8));
+    } else {
+        s.check8 = "False";
+        CheckBox6->setChecked(false);
+    }
+    openDirectory_ = s.homeDir;
+}
+
+void TOrvek2::FormActivate() {
+    // A file handed over while a run goes on waits for the next activation.
+    if (running_) return;
+    StartupState& startup = State().startup;
+    if (!startup.startupFile.empty()) {
+        const std::string file = startup.startupFile;
+        startup.startupFile.clear();
+        Prepare(file);
+    }
+    Edit4->setFocus();
+}
+
+void TOrvek2::FormClose() {
+    Edit4->clear();
+    if (forms_.Orvek22->isVisible()) forms_.Orvek22->close();
+    if (forms_.OrvekView->isVisible()) forms_.OrvekView->close();
+    if (forms_.AddBook->isVisible()) forms_.AddBook->close();
+}
+
+DecryptionSetup TOrvek2::Setup() const {
+    return DecryptionSetup{State().settings.homeDir, State().settings.decryptDir,
+                           State().startup.archiverAvailable != 0};
+}
+
+void TOrvek2::Prepare(const std::string& path) {
+    ShowInput(path);
+    PrepareContainer({&path, 1}, Setup(), State().decryption, *this, DecryptMoment::Opening, forms_.seam);
+}
+
+void TOrvek2::SpeedButton1Click() {
+    FileDialogRequest request;
+    request.caption = "開く";
+    request.directory = openDirectory_;
+    request.fileName = "*.cry";
+    request.filter = kOpenFilter;
+    const std::optional<std::string> chosen = forms_.seam.OpenFileName(request);
+    if (!chosen) return;
+    openDirectory_ = std::string(PathDir(*chosen));
+    Prepare(*chosen);
+}
+
+WorkRunner TOrvek2::Runner() {
+    return [this](const std::string& path, const PipelineWork& work) {
+        if (path != runningFile_) {
+            runningFile_ = path;
+            Progress->ShowFile(++fileNumber_, path);
+        }
+        const std::string programDir = State().startup.programDir;
+        return runner_->Run([&](const ProgressCallback& progress, UserPrompt& prompt) {
+            work(PipelineContext{programDir, progress}, prompt);
+        });
+    };
+}
+
+void TOrvek2::SpeedButton2Click() {
+    // One run at a time in the whole program: the pipelines share their work files.
+    if (running_ || forms_.Orvek1->Running()) return;
+    running_ = true;
+    {
+        WaitCursor wait(forms_.seam);
+        BusyWindow busy(*this);
+        FilePickingPanel& batch = *forms_.Orvek22->Panel;
+        const std::vector<std::string> paths = batch.Entries();
+        Progress->Begin(paths.empty() ? 1 : static_cast<int>(paths.size()));
+        fileNumber_ = 0;
+        runningFile_.clear();
+        RunDecryptionScreen(paths, S(Edit1->text()), S(Edit2->text()), CheckBox6->isChecked(),
+                            Setup(), State().decryption, *this, forms_.seam, Runner());
+        if (!paths.empty()) batch.Clear();
+        Progress->End();
+    }
+    running_ = false;
+    if (closePending_) {
+        closePending_ = false;
+        close();
+    }
+}
+
+void TOrvek2::K1Click() {
+    Torvekdir& dir = *forms_.orvekdir;
+    dir.SetDirectory(State().settings.homeDir);
+    if (forms_.seam.RunModal(dir) != QDialog::Accepted) return;
+    Settings& s = State().settings;
+    s.decryptDir = WithTrailingSlash(dir.Directory());
+    s.settingsDirty = 1;
+    Edit8->setText(Q(s.decryptDir));
+    if (Edit2->text().isEmpty()) return;
+    const std::string input = S(Edit1->text());
+    ShowOutput(SettleOutput({&input, 1}, s.decryptDir, State().decryption.containerSummary, forms_.seam));
+}
+
+void TOrvek2::ShowOutputDirectory(const std::string& directory) { Edit8->setText(Q(directory)); }
+
+void TOrvek2::CheckBox5Click() {
+    Settings& s = State().settings;
+    s.settingsDirty = 1;
+    s.check7 = YesNo(CheckBox5->isChecked());
+}
+
+void TOrvek2::CheckBox6Click() {
+    Settings& s = State().settings;
+    s.settingsDirty = 1;
+    s.check8 = YesNo(CheckBox6->isChecked());
+}
+
+void TOrvek2::SpeedButton4Click() {
+    forms_.Orvek22->show();
+    forms_.Orvek22->raise();
+    forms_.Orvek22->activateWindow();
+}
+
+void TOrvek2::SpeedButton5Click() {
+    State().viewer.viewerPickMode = 1;
+    viewerOpened_ = true;
+    // The viewer is made after this screen: the link is made at the first opening.
+    connect(forms_.OrvekView.get(), &TOrvekView::FilePicked, this, &TOrvek2::TakePickedFile,
+            Qt::UniqueConnection);
+    forms_.OrvekView->ShowWithFilters(kViewerFilter);
+}
+
+void TOrvek2::TakePickedFile() {
+    // The viewer hid itself with the container in `StartupFile`; this screen comes forward and
+    // takes it, also where no window manager hands the activation back.
+    if (!viewerOpened_ || !isVisible()) return;
+    viewerOpened_ = false;
+    show();
+    raise();
+    activateWindow();
+    FormActivate();
+}
+
+void TOrvek2::Button1Click() {
+    State().addressBook.addressBookPicks = 0;
+    forms_.AddBook->show();
+    forms_.AddBook->raise();
+    forms_.AddBook->activateWindow();
+}
+
+void TOrvek2::SpeedButton3Click() { forms_.seam.Help(HelpCommand::Context, kHelpContext); }
+void TOrvek2::KC1Click() { forms_.seam.Help(HelpCommand::Contents); }
+void TOrvek2::KS2Click() { forms_.seam.Help(HelpCommand::KeywordSearch); }
+void TOrvek2::KH2Click() { forms_.seam.Help(HelpCommand::HelpOnHelp); }
+void TOrvek2::KA2Click() { forms_.seam.RunModal(*forms_.AboutBox); }
+
+void TOrvek2::ShowInput(const std::string& path) { Edit1->setText(Q(path)); }
+void TOrvek2::ShowOutput(const std::string& path) { Edit2->setText(Q(path)); }
+
+void TOrvek2::ShowContainer(const ContainerView& view) {
+    Edit3->setText(Q(view.title));
+    Edit5->setText(Q(view.fromName));
+    Edit6->setText(Q(view.toName));
+    Edit7->setText(Q(view.signerKey));
+    Edit9->setText(Q(view.signerName));
+}
+
+void TOrvek2::ClearScreen() {
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit5, Edit6, Edit7, Edit9}) e->clear();
+}
+
+std::string TOrvek2::Password() const { return S(Edit4->text()); }
+void TOrvek2::ClearPassword() { Edit4->clear(); }
+
+void TOrvek2::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TOrvek2::closeEvent(QCloseEvent* event) {
+    // The run goes on to its end with the password it read; the window closes after it.
+    if (running_) {
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+}  // namespace orvekan

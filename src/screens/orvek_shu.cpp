@@ -1,0 +1,142 @@
+#include "screens/orvek_shu.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QStyle>
+#include <QToolButton>
+
+#include "screens/about_box.h"
+#include "screens/file_picking_panel.h"
+#include "screens/forms.h"
+#include "screens/pipeline_runner.h"
+#include "screens/progress_dialog.h"
+#include "screens/shredder_steps.h"
+#include "screens/ui_seam.h"
+#include "screens/widget_support.h"
+#include "store/program_state.h"
+
+namespace orvekan {
+namespace {
+
+constexpr int kToolBarHeight = 34;
+
+}  // namespace
+
+TOrvekshu::TOrvekshu(Forms& forms) : QMainWindow(nullptr), forms_(forms) {
+    setObjectName("Orvekshu");
+    setWindowTitle(Q("ﾃﾞｰﾀ･ｼｭﾚｯﾀﾞｰ"));
+    setWindowIcon(ProgramIcon());
+
+    auto item = [this](QMenu* menu, const char* name, const char* text, auto click) {
+        QAction* action = menu->addAction(Q(text), this, click);
+        action->setObjectName(name);
+        return action;
+    };
+    KF1 = menuBar()->addMenu(Q("ファイル(&F)"));
+    KF1->setObjectName("KF1");
+    KR1 = item(KF1, "KR1", "裁断実行(&R)...", &TOrvekshu::SpeedButton2Click);
+    KF1->addSeparator();
+    KX1 = item(KF1, "KX1", "終了(&X)", &QWidget::close);
+    KH1 = menuBar()->addMenu(Q("ヘルプ(&H)"));
+    KH1->setObjectName("KH1");
+    KC1 = item(KH1, "KC1", "目次(&C)", &TOrvekshu::KC1Click);
+    KS1 = item(KH1, "KS1", "キーワードで検索(&S)...", &TOrvekshu::KS1Click);
+    KH2 = item(KH1, "KH2", "ヘルプの使い方(&H)", &TOrvekshu::KH2Click);
+    KH1->addSeparator();
+    KA2 = item(KH1, "KA2", "バージョン情報(&A)...", &TOrvekshu::KA2Click);
+
+    auto* client = new QWidget(this);
+    client->setObjectName("ClientArea");
+    setCentralWidget(client);
+    auto tool = [&](const char* name, const char* hint, QStyle::StandardPixmap icon, int x) {
+        auto* b = Place<QToolButton>(client, name, {x, 4, 28, 26});
+        b->setIcon(style()->standardIcon(icon));
+        b->setToolTip(Q(hint));
+        b->setAccessibleName(Q(hint));
+        b->setAutoRaise(true);
+        return b;
+    };
+    SpeedButton2 = tool("SpeedButton2", "裁断実行", QStyle::SP_TrashIcon, 6);
+    SpeedButton3 = tool("SpeedButton3", "ヘルプ", QStyle::SP_MessageBoxQuestion, 44);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TOrvekshu::SpeedButton2Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TOrvekshu::SpeedButton3Click);
+    auto* rule = Place<QFrame>(client, "Bevel1", {0, kToolBarHeight - 2, FilePickingPanel::kWidth, 2});
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+
+    Panel = new FilePickingPanel(forms_.seam, kFilter, client);
+    Panel->setObjectName("Panel");
+    Panel->move(0, kToolBarHeight);
+    Panel->SetDirectory("/");
+    client->setFixedSize(FilePickingPanel::kWidth, kToolBarHeight + FilePickingPanel::kHeight);
+
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+    connect(f1, &QShortcut::activated, this, &TOrvekshu::SpeedButton3Click);
+
+    runner_ = new PipelineRunner(forms_.seam, this);
+    Progress = new TProgressDialog("裁断", this);
+    connect(runner_, &PipelineRunner::Progress, Progress, &TProgressDialog::SetProgress);
+
+    setFixedSize(client->width(), client->height() + menuBar()->sizeHint().height());
+}
+
+void TOrvekshu::SpeedButton2Click() {
+    if (running_) return;
+    running_ = true;
+    ShredRun run;
+    {
+        WaitCursor wait(forms_.seam);
+        BusyWindow busy(*this);
+        const std::vector<std::string> entries = Panel->Entries();
+        Progress->Begin(static_cast<int>(entries.size()));
+        int number = 0;
+        // The question comes from the worker through the runner's prompt, on this thread.
+        run = ShredListedFiles(entries, forms_.seam,
+                               [&](const std::string& path, const PipelineWork& work) {
+                                   Progress->ShowFile(++number, path);
+                                   return runner_->Run([&](const ProgressCallback& progress, UserPrompt& prompt) {
+                                       work(PipelineContext{State().startup.programDir, progress}, prompt);
+                                   });
+                               });
+        Progress->End();
+    }
+    // The list keeps exactly the declined and failed files.
+    if (!run.destroyed.empty()) {
+        Panel->Clear();
+        Panel->AddFiles(run.kept);
+        // The file list is read anew: destroyed files leave it, the others stay.
+        Panel->Edit1Change();
+    }
+    running_ = false;
+    if (closePending_) {
+        closePending_ = false;
+        close();
+    }
+}
+
+void TOrvekshu::TakeDroppedFiles(const std::vector<std::string>& paths) {
+    Panel->AddFiles(paths);
+    if (isMinimized()) showNormal();
+}
+
+void TOrvekshu::SpeedButton3Click() { forms_.seam.Help(HelpCommand::Context, kHelpContext); }
+void TOrvekshu::KC1Click() { forms_.seam.Help(HelpCommand::Contents); }
+void TOrvekshu::KS1Click() { forms_.seam.Help(HelpCommand::KeywordSearch); }
+void TOrvekshu::KH2Click() { forms_.seam.Help(HelpCommand::HelpOnHelp); }
+void TOrvekshu::KA2Click() { forms_.seam.RunModal(*forms_.AboutBox); }
+
+void TOrvekshu::closeEvent(QCloseEvent* event) {
+    // A file being overwritten is finished first; the window hides once the run ends.
+    if (running_) {
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+}  // namespace orvekan

@@ -1,0 +1,63 @@
+// "ﾃﾞｰﾀ･ｼｭﾚｯﾀﾞｰ": the data shredder. Files are picked on the file-picking panel (or dropped on
+// it or on the launcher) and each is destroyed after its own question.
+#pragma once
+
+#include <QMainWindow>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QToolButton;
+
+namespace orvekan {
+
+class FilePickingPanel;
+class Forms;
+class PipelineRunner;
+class TProgressDialog;
+
+class TOrvekshu : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TOrvekshu(Forms& forms);
+
+    void SpeedButton2Click();  // shred the listed files
+    void SpeedButton3Click();  // help
+    void KC1Click();
+    void KS1Click();
+    void KH2Click();
+    void KA2Click();
+
+    // Files dropped on the program's main window land in the list.
+    void TakeDroppedFiles(const std::vector<std::string>& paths);
+    bool Running() const { return running_; }
+
+    FilePickingPanel* Panel;
+    QToolButton* SpeedButton2;
+    QToolButton* SpeedButton3;
+    QMenu* KF1;
+    QAction* KR1;
+    QAction* KX1;
+    QMenu* KH1;
+    QAction* KC1;
+    QAction* KS1;
+    QAction* KH2;
+    QAction* KA2;
+    TProgressDialog* Progress;
+
+    static constexpr int kHelpContext = 150;
+    static constexpr const char* kFilter =
+        "すべてのﾌｧｲﾙ (*.*)|*.*|暗号化ﾌｧｲﾙ(*.CRY)|*.CRY|ﾃｷｽﾄ･ﾌｧｲﾙ(*.TXT)|*.TXT";
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Forms& forms_;
+    PipelineRunner* runner_;
+    bool running_ = false;
+    bool closePending_ = false;
+};
+
+}  // namespace orvekan

@@ -1,0 +1,32 @@
+#include "screens/shredder_steps.h"
+
+#include "engine/shredding.h"
+#include "screens/ui_seam.h"
+
+namespace orvekan {
+
+ShredRun ShredListedFiles(const std::vector<std::string>& entries, UserPrompt& prompt,
+                          const WorkRunner& runner) {
+    ShredRun run;
+    if (entries.empty()) {
+        prompt.Show(PromptMessage{"ファイルを選択してください｡", kCaptionError, PromptIcon::Question,
+                                  PromptButtons::Ok});
+        return run;
+    }
+    for (const std::string& path : entries) {
+        int result = 1;
+        runner(path, [&](const PipelineContext&, UserPrompt& asker) { result = ShredFile(1, path, &asker); });
+        if (result == 0) {
+            run.destroyed.push_back(path);
+            continue;
+        }
+        if (result < 0) {
+            prompt.Show(PromptMessage{"ファイルを裁断できません｡", kCaptionError, PromptIcon::Question,
+                                      PromptButtons::Ok});
+        }
+        run.kept.push_back(path);
+    }
+    return run;
+}
+
+}  // namespace orvekan

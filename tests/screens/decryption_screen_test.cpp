@@ -1,0 +1,484 @@
+// The decryption screen: preparing a container, the single run with its messages, the wrong
+// password count, the deletion after a run, the output directory change, and containers made
+// by the engine decrypting to the same bytes, name and date.
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+#include "engine/container.h"
+#include "engine/password.h"
+#include "engine/pipelines.h"
+#include <QComboBox>
+#include <QTableWidget>
+
+#include "screens/file_picking_panel.h"
+#include "screens/orvek2.h"
+#include "screens/orvek22.h"
+#include "screens/orvek_view.h"
+#include "screens/orvek_dir.h"
+#include "window_test_support.h"
+
+namespace orvekan::testing {
+namespace {
+
+constexpr const char* kPrivate = "hidamari";
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+class DecryptionScreenTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        StartNormally();
+        outDir = State().settings.decryptDir;
+        seam.ClearRecord();
+    }
+
+    TOrvek2& Screen() { return *forms->Orvek2; }
+
+    struct Made {
+        std::string plain;      // the original file
+        std::string container;  // the ".cry" (or ".txt" armour)
+    };
+    // Encrypts `content` as the file `name` for the owner of kPrivate, the way the encryption
+    // screen calls the engine. The original stays in `dir/src/`.
+    Made MakeContainer(const std::string& name, const std::string& content, bool compress = false,
+                       const std::string& signer = "", bool armour = false,
+                       const std::string& privatePassword = kPrivate) {
+        Made m;
+        ::mkdir((dir / "src").c_str(), 0700);
+        m.plain = dir / ("src/" + name);
+        WriteFile(m.plain, content);
+        m.container = dir / (name + (armour ? ".txt" : ".cry"));
+        const std::string toPublic = DerivePassword(0, privatePassword);
+        const EncryptStatus status = EncryptFile(
+            {ProgramDir(), {}}, m.plain, armour ? "" : m.container, armour ? m.container : "",
+            "会議の議事録", "佐藤 花子", "山田 太郎", toPublic, signer, compress, false);
+        EXPECT_EQ(status, EncryptStatus::kOk);
+        return m;
+    }
+
+    void Open(const std::string& path) {
+        seam.fileNames.push_back(path);
+        Click(Screen().SpeedButton1);
+    }
+    void Run(const std::string& password) {
+        TypeInto(Screen().Edit4, QString::fromStdString(password));
+        Click(Screen().SpeedButton2);
+    }
+    std::string Text(QLineEdit* e) { return e->text().toStdString(); }
+    // Edit1, Edit2, Edit3, Edit5, Edit6, Edit7, Edit9: all empty after the screen is cleared.
+    bool Cleared() {
+        TOrvek2& s = Screen();
+        for (QLineEdit* e : {s.Edit1, s.Edit2, s.Edit3, s.Edit5, s.Edit6, s.Edit7, s.Edit9}) {
+            if (!e->text().isEmpty()) return false;
+        }
+        return true;
+    }
+
+    std::string outDir;
+};
+
+TEST_F(DecryptionScreenTest, ControlsMenusAndHelp) {
+    TOrvek2& s = Screen();
+    EXPECT_EQ(s.windowTitle(), QString::fromUtf8("復号化"));
+    const struct {
+        QToolButton* button;
+        const char* hint;
+    } tools[] = {
+        {s.SpeedButton1, "ﾌｧｲﾙを開く"}, {s.SpeedButton4, "一括選択"}, {s.SpeedButton2, "復号化実行"},
+        {s.SpeedButton5, "暗号化ﾌｧｲﾙ･ﾋﾞｭｰｱ"}, {s.SpeedButton3, "ヘルプ"},
+    };
+    for (const auto& t : tools) EXPECT_EQ(t.button->toolTip(), QString::fromUtf8(t.hint));
+    const struct {
+        QAction* action;
+        const char* caption;
+    } items[] = {
+        {s.KO1, "開く(&O)..."},          {s.KS1, "一括選択(&M)..."},
+        {s.KA1, "復号化実行(&R)"},        {s.K1, "出力場所の変更(&A)..."},
+        {s.KC1, "目次(&C)"},              {s.KS2, "キーワードで検索(&S)..."},
+        {s.KH2, "ヘルプの使い方(&H)"},    {s.KA2, "バージョン情報(&A)..."},
+    };
+    for (const auto& i : items) EXPECT_EQ(i.action->text(), QString::fromUtf8(i.caption));
+    for (QLineEdit* e : {s.Edit1, s.Edit2, s.Edit3, s.Edit5, s.Edit6, s.Edit7, s.Edit8, s.Edit9}) {
+        EXPECT_TRUE(e->isReadOnly()) << e->objectName().toStdString();
+    }
+    EXPECT_FALSE(s.Edit4->isReadOnly());
+    EXPECT_EQ(s.Edit4->echoMode(), QLineEdit::Password);
+    TypeInto(s.Edit4, "abcdefghij");
+    EXPECT_EQ(s.Edit4->text(), "abcdefgh");
+    EXPECT_EQ(s.Edit8->text().toStdString(), outDir);
+    EXPECT_EQ(s.CheckBox6->text(), QString::fromUtf8("復号化後に削除する"));
+    EXPECT_EQ(s.CheckBox5->text(), QString::fromUtf8("ﾌｧｲﾙ設定を保存"));
+
+    Click(s.SpeedButton3);
+    s.KC1->trigger();
+    s.KS2->trigger();
+    s.KH2->trigger();
+    EXPECT_EQ(seam.helpCalls, (std::vector<ScriptedUiSeam::HelpCall>{{HelpCommand::Context, 140},
+                                                                      {HelpCommand::Contents, 0},
+                                                                      {HelpCommand::KeywordSearch, 0},
+                                                                      {HelpCommand::HelpOnHelp, 0}}));
+    s.KA2->trigger();
+    EXPECT_EQ(seam.modalDialogs, std::vector<std::string>{"AboutBox"});
+}
+
+TEST_F(DecryptionScreenTest, OpenDialogStartsWithContainersAndMovesToTheChosenFolder) {
+    const Made m = MakeContainer("報告.doc", "本文");
+    Open(m.container);
+    ASSERT_EQ(seam.fileRequests.size(), 1u);
+    EXPECT_EQ(seam.fileRequests[0].fileName, "*.cry");
+    EXPECT_EQ(seam.fileRequests[0].directory, State().settings.homeDir);
+    EXPECT_EQ(seam.fileRequests[0].filter,
+              "バイナリーファイル(*.CRY)|*.cry|テキストファイル(*.TXT)|*.txt|すべてのファイル(*.*)|*.*");
+    EXPECT_EQ(Text(Screen().Edit1), m.container);
+    EXPECT_EQ(Text(Screen().Edit2), outDir + "報告.doc");
+    EXPECT_EQ(Text(Screen().Edit3), "会議の議事録");
+    EXPECT_EQ(Text(Screen().Edit5), "佐藤 花子");
+    EXPECT_EQ(Text(Screen().Edit6), "山田 太郎");
+    EXPECT_EQ(Text(Screen().Edit7), "");
+    EXPECT_TRUE(seam.messages.empty());
+    Open(m.container);
+    EXPECT_EQ(seam.fileRequests[1].directory, dir.path());
+}
+
+TEST_F(DecryptionScreenTest, RefusedFilesClearTheScreenWithTheirMessage) {
+    const Made good = MakeContainer("a.txt", "a");
+    WriteFile(dir / "plain.cry", "no container here");
+    // A container of a version the program does not know.
+    ContainerHeader h;
+    h.versionTag = "QX:Ver.02.04";
+    h.toPublicPassword = DerivePassword(0, kPrivate);
+    h.sourceName = "v.txt";
+    WorkBuffer work{};
+    const int offset = BuildHeaderBlock(h, work);
+    ASSERT_EQ(WriteContainer(good.plain, dir / "version.cry", work, offset), 0);
+    // A container whose original name is its own name in the output directory.
+    ::mkdir((dir / "same").c_str(), 0700);
+    WriteFile(dir / "same/same.cry", "x");
+    ASSERT_EQ(EncryptFile({ProgramDir(), {}}, dir / "same/same.cry", outDir + "same.cry", "", "", "",
+                          "", DerivePassword(0, kPrivate), "", false, false),
+              EncryptStatus::kOk);
+    const struct {
+        std::string path;
+        std::string text;
+        PromptIcon icon;
+    } cases[] = {
+        {dir / "missing.cry", "ファイルがオープンできません。\r\n'", PromptIcon::Question},
+        {dir / "plain.cry", "ファイルの種類が違います。\r\n'", PromptIcon::Question},
+        {dir / "version.cry", "暗号化ファイルのバージョンが違います。\r\n'", PromptIcon::Question},
+        {outDir + "same.cry", "入出力のファイル名が同じです。復号化できません。\r\n'",
+         PromptIcon::Exclamation},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Open(good.container);  // something on the screen to clear
+        ASSERT_FALSE(Cleared());
+        seam.ClearRecord();
+        Open(c.path);
+        ASSERT_FALSE(seam.messages.empty());
+        EXPECT_EQ(seam.messages.back(), Box(c.text + c.path + "'", "エラー", c.icon));
+        EXPECT_TRUE(Cleared());
+    }
+    EXPECT_EQ(ReadFile(good.plain), "a");
+}
+
+TEST_F(DecryptionScreenTest, SignedDocumentNamesTheSignerFromTheAddressBook) {
+    WriteFile(State().settings.homeDir + "addbook.csv",
+              *Utf8ToCp932("佐藤 花子,Ab3dEf9h,03-1234-5678,hanako@example.jp,\r\n"));
+    const struct {
+        std::string signer;
+        std::string name;
+    } cases[] = {{"Ab3dEf9h", "佐藤 花子"}, {"Zz9zZz9z", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signer);
+        seam.ClearRecord();
+        const Made m = MakeContainer("signed.txt", "signed", false, c.signer);
+        Open(m.container);
+        EXPECT_EQ(Text(Screen().Edit7), c.signer);
+        EXPECT_EQ(Text(Screen().Edit9), c.name);
+        ASSERT_EQ(seam.messages.size(), 1u);
+        EXPECT_EQ(seam.messages[0], Box("署名付き文書です。署名者を確認してください。", "確認",
+                                        PromptIcon::Question));
+        EXPECT_FALSE(Text(Screen().Edit2).empty());
+    }
+    // An unsigned container empties the signer fields again.
+    const Made plain = MakeContainer("unsigned.txt", "u");
+    Open(plain.container);
+    EXPECT_EQ(Text(Screen().Edit7), "");
+    EXPECT_EQ(Text(Screen().Edit9), "");
+}
+
+TEST_F(DecryptionScreenTest, PasswordChecksBeforeAnyRun) {
+    const Made m = MakeContainer("a.txt", "a");
+    Open(m.container);
+    const struct {
+        std::string typed;
+        std::string text;
+    } cases[] = {
+        {"", "パスワードを入力してください。"},
+        {"short", "パスワードは８桁を入力してください。"},
+    };
+    for (const auto& c : cases) {
+        seam.ClearRecord();
+        Run(c.typed);
+        ASSERT_EQ(seam.messages.size(), 1u);
+        EXPECT_EQ(seam.messages[0], Box(c.text, "エラー", PromptIcon::Question));
+        EXPECT_EQ(Text(Screen().Edit1), m.container);
+    }
+    EXPECT_FALSE(Exists(outDir + "a.txt"));
+}
+
+TEST_F(DecryptionScreenTest, FifthWrongPasswordClearsTheScreenAndANewFileCountsAfresh) {
+    const Made m = MakeContainer("a.txt", "contents");
+    Open(m.container);
+    for (int i = 1; i <= 4; ++i) {
+        Run("wrongpw" + std::to_string(i));
+        EXPECT_EQ(seam.messages.back(), Box("パスワードが違います。", "エラー", PromptIcon::Question));
+        EXPECT_TRUE(Screen().Edit4->text().isEmpty());
+        EXPECT_EQ(Text(Screen().Edit1), m.container) << i;
+    }
+    Run("wrongpw5");
+    EXPECT_TRUE(Cleared());
+    EXPECT_EQ(Screen().Edit8->text().toStdString(), outDir);
+
+    // Preparing the file again restarts the count: four wrong, then the right one decrypts.
+    Open(m.container);
+    for (int i = 1; i <= 4; ++i) Run("wrongpw" + std::to_string(i));
+    Open(m.container);
+    for (int i = 1; i <= 4; ++i) Run("wrongpw" + std::to_string(i));
+    ASSERT_EQ(Text(Screen().Edit1), m.container);
+    seam.ClearRecord();
+    Run(kPrivate);
+    EXPECT_TRUE(seam.messages.empty());
+    EXPECT_EQ(ReadIfExists(outDir + "a.txt"), "contents");
+    EXPECT_TRUE(Cleared());
+}
+
+// Deleting the container: only after a decryption without fault, only after the question.
+TEST_F(DecryptionScreenTest, DeletionAfterRunAsksAndHonoursTheAnswer) {
+    const struct {
+        PromptAnswer answer;
+        bool containerStays;
+    } cases[] = {{PromptAnswer::No, true}, {PromptAnswer::Yes, false}};
+    for (const auto& c : cases) {
+        const Made m = MakeContainer("d.txt", "delete me");
+        RemoveFile(outDir + "d.txt");
+        Screen().CheckBox6->setChecked(true);
+        Open(m.container);
+        seam.ClearRecord();
+        seam.answers.push_back(c.answer);
+        Run(kPrivate);
+        ASSERT_EQ(seam.messages.size(), 1u);
+        EXPECT_EQ(seam.messages[0], Box("ファイルを裁断します｡よろしいですか？\r\n'" + m.container + "'",
+                                        "確認", PromptIcon::Question, PromptButtons::YesNo));
+        EXPECT_EQ(Exists(m.container), c.containerStays);
+        EXPECT_EQ(ReadIfExists(outDir + "d.txt"), "delete me");
+        // The run counts as successful either way.
+        EXPECT_TRUE(Cleared());
+    }
+}
+
+TEST_F(DecryptionScreenTest, TamperedContainerWarnsKeepsTheOutputAndIsNotDeleted) {
+    const std::string content = RandomBytes(3000, 7);
+    const Made m = MakeContainer("t.bin", content);
+    std::string bytes = ReadFile(m.container);
+    bytes[1000] ^= 0x01;
+    WriteFile(m.container, bytes);
+    Screen().CheckBox6->setChecked(true);
+    Open(m.container);
+    seam.ClearRecord();
+    Run(kPrivate);
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_EQ(seam.messages[0], Box("暗号化ファイルが改ざんされている可能性があります。\r\n'" +
+                                        m.container + "'",
+                                    "注意", PromptIcon::Exclamation));
+    EXPECT_EQ(ReadIfExists(outDir + "t.bin").size(), content.size());
+    EXPECT_TRUE(Exists(m.container));
+    EXPECT_FALSE(Cleared());
+}
+
+TEST_F(DecryptionScreenTest, ChangingTheOutputDirectoryRecomputesTheOutput) {
+    const Made m = MakeContainer("r.txt", "r");
+    const std::string elsewhere = dir / "elsewhere";
+    ::mkdir(elsewhere.c_str(), 0700);
+    WriteFile(elsewhere + "/r.txt", "already here");
+    Open(m.container);
+    ASSERT_EQ(Text(Screen().Edit2), outDir + "r.txt");
+    seam.ClearRecord();
+    // The browse dialog starts at the program's directory and is left in `elsewhere`.
+    seam.dialogScripts.push_back([&](QDialog& d) {
+        auto& browse = static_cast<Torvekdir&>(d);
+        EXPECT_EQ(browse.Directory() + "/", State().settings.homeDir);
+        browse.SetDirectory(elsewhere);
+        return int(QDialog::Accepted);
+    });
+    seam.answers.push_back(PromptAnswer::Cancel);  // do not overwrite
+    seam.answers.push_back(PromptAnswer::Ok);      // take the numbered name
+    Screen().K1->trigger();
+    EXPECT_EQ(State().settings.decryptDir, elsewhere + "/");
+    EXPECT_EQ(State().settings.settingsDirty, 1);
+    EXPECT_EQ(Text(Screen().Edit8), elsewhere + "/");
+    ASSERT_EQ(seam.messages.size(), 2u);
+    EXPECT_EQ(seam.messages[0].text, "出力場所に、既に 'r.txt' が存在しています｡\n\r 上書きしますか？");
+    EXPECT_EQ(seam.messages[1].text, "出力ファイル名を 'r0.txt' に変更しますか？");
+    EXPECT_EQ(Text(Screen().Edit2), elsewhere + "/r0.txt");
+    Run(kPrivate);
+    EXPECT_EQ(ReadIfExists(elsewhere + "/r0.txt"), "r");
+    EXPECT_EQ(ReadIfExists(elsewhere + "/r.txt"), "already here");
+}
+
+TEST_F(DecryptionScreenTest, StartupFileIsPreparedOnTheFirstActivationOnly) {
+    const Made m = MakeContainer("s.txt", "s");
+    State().startup.startupFile = m.container;
+    Screen().FormActivate();
+    EXPECT_EQ(Text(Screen().Edit1), m.container);
+    EXPECT_TRUE(State().startup.startupFile.empty());
+    Screen().Edit1->clear();
+    Screen().FormActivate();
+    EXPECT_TRUE(Screen().Edit1->text().isEmpty());
+    EXPECT_TRUE(Screen().Edit4->hasFocus() || !Screen().isActiveWindow());
+}
+
+TEST_F(DecryptionScreenTest, ClosingForgetsThePassword) {
+    Screen().show();
+    TypeInto(Screen().Edit4, kPrivate);
+    Screen().close();
+    EXPECT_TRUE(Screen().Edit4->text().isEmpty());
+}
+
+// What the encryption side made comes back whole: the same bytes, name and date, plain and
+// compressed, binary and armoured.
+TEST_F(DecryptionScreenTest, EncryptedFilesDecryptToTheSameBytesNameAndDate) {
+    const std::string content = RandomBytes(70000, 11) + std::string(5000, 'a');
+    const struct {
+        const char* name;
+        bool compress;
+        bool armour;
+    } cases[] = {
+        {"平文.dat", false, false},
+        {"圧縮.dat", true, false},
+        {"armoured.dat", false, true},
+        {"armoured-compressed.dat", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A date two years back, on an even second (the container keeps two-second steps).
+        const time_t when = (time(nullptr) - 2 * 365 * 86400) & ~time_t{1};
+        ::mkdir((dir / "src").c_str(), 0700);
+        const std::string plain = dir / (std::string("src/") + c.name);
+        WriteFile(plain, content);
+        utimbuf times{when, when};
+        ASSERT_EQ(::utime(plain.c_str(), &times), 0);
+        const std::string container = dir / (std::string(c.name) + (c.armour ? ".txt" : ".cry"));
+        ASSERT_EQ(EncryptFile({ProgramDir(), {}}, plain, c.armour ? "" : container,
+                              c.armour ? container : "", "", "", "", DerivePassword(0, kPrivate), "",
+                              c.compress, false),
+                  EncryptStatus::kOk);
+        Open(container);
+        ASSERT_EQ(Text(Screen().Edit2), outDir + c.name);
+        seam.ClearRecord();
+        Run(kPrivate);
+        EXPECT_TRUE(seam.messages.empty());
+        const std::string out = outDir + c.name;
+        EXPECT_TRUE(ReadIfExists(out) == content);
+        struct stat st {};
+        ASSERT_EQ(::stat(out.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mtime, when);
+        // No work file stays behind.
+        for (const char* work : {"temp.lzh", "temp1.cry", "temp2.cry"}) {
+            EXPECT_FALSE(Exists(ProgramDir() + work)) << work;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvekan::testing
+
+namespace orvekan::testing {
+namespace {
+
+class DecryptionBatchTest : public DecryptionScreenTest {
+protected:
+    FilePickingPanel& Batch() { return *forms->Orvek22->Panel; }
+};
+
+TEST_F(DecryptionBatchTest, AWrongPasswordFailsEveryFileOfTheBatch) {
+    const Made a = MakeContainer("a.txt", "a");
+    const Made b = MakeContainer("b.txt", "b");
+    const Made c = MakeContainer("c.txt", "c");
+    Batch().AddFiles({a.container, b.container, c.container});
+    Run("wrongpwd");
+    ASSERT_EQ(seam.messages.size(), 3u);
+    for (const PromptMessage& m : seam.messages) {
+        EXPECT_EQ(m, Box("パスワードが違います。", "エラー", PromptIcon::Question));
+    }
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) EXPECT_FALSE(Exists(outDir + name));
+    EXPECT_EQ(Batch().Count(), 0);
+    // Each file was probed anew, so the count never reached five.
+    EXPECT_LT(State().decryption.passwordFailures, 5);
+}
+
+// Files for another recipient: the ones before it decrypt; from it on, the emptied password
+// field fails every file.
+TEST_F(DecryptionBatchTest, FilesForSeveralRecipientsStopAtTheFirstForeignOne) {
+    const Made a = MakeContainer("1a.txt", "1a");
+    const Made b = MakeContainer("2b.txt", "2b");
+    const Made foreign = MakeContainer("3c.txt", "3c", false, "", false, "anotherp");
+    const Made d = MakeContainer("4d.txt", "4d");
+    Batch().AddFiles({d.container, foreign.container, b.container, a.container});
+    Run(kPrivate);
+    EXPECT_EQ(ReadIfExists(outDir + "1a.txt"), "1a");
+    EXPECT_EQ(ReadIfExists(outDir + "2b.txt"), "2b");
+    EXPECT_FALSE(Exists(outDir + "3c.txt"));
+    EXPECT_FALSE(Exists(outDir + "4d.txt"));
+    EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{
+                                 Box("パスワードが違います。", "エラー", PromptIcon::Question),
+                                 Box("パスワードが違います。", "エラー", PromptIcon::Question)}));
+    EXPECT_EQ(Batch().Count(), 0);
+}
+
+TEST_F(DecryptionBatchTest, RefusedFilesAreReportedWithRunIconsAndTheBatchGoesOn) {
+    const Made good = MakeContainer("g.txt", "g");
+    WriteFile(dir / "plain.cry", "not a container");
+    Batch().AddFiles({dir / "missing.cry", dir / "plain.cry", good.container});
+    Run(kPrivate);
+    EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{
+                                 Box("ファイルがオープンできません。\r\n'" + dir / "missing.cry" + "'",
+                                     "エラー", PromptIcon::Exclamation),
+                                 Box("ファイルの種類が違います。\r\n'" + dir / "plain.cry" + "'",
+                                     "エラー", PromptIcon::Exclamation)}));
+    EXPECT_EQ(ReadIfExists(outDir + "g.txt"), "g");
+    EXPECT_TRUE(Cleared());
+}
+
+TEST_F(DecryptionScreenTest, TheViewerHandsAPickedContainerOver) {
+    const Made m = MakeContainer("v.txt", "v");
+    Screen().show();
+    Click(Screen().SpeedButton5);
+    TOrvekView& viewer = *forms->OrvekView;
+    EXPECT_EQ(State().viewer.viewerPickMode, 1);
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_EQ(viewer.FilterComboBox1->count(), 3);
+    viewer.SetDirectory(dir.path());
+    viewer.Refresh();
+    ASSERT_EQ(viewer.StringGrid1->rowCount(), 1);
+    ASSERT_EQ(viewer.StringGrid1->item(0, 0)->text().toStdString(), "v.txt.cry");
+    viewer.StringGrid1->selectRow(0);
+    viewer.StringGrid1DblClick();
+    EXPECT_FALSE(viewer.isVisible());
+    EXPECT_EQ(Text(Screen().Edit1), m.container);
+    EXPECT_EQ(Text(Screen().Edit2), outDir + "v.txt");
+    EXPECT_TRUE(State().startup.startupFile.empty());
+}
+
+}  // namespace
+}  // namespace orvekan::testing

@@ -1,0 +1,155 @@
+// The data shredder: its controls, the run with one question per file, the list left holding
+// exactly the declined and failed files, and files dropped on the launcher reaching its list.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+
+#include "screens/file_picking_panel.h"
+#include "screens/orvek_shu.h"
+#include "screens/orvekan_main.h"
+#include "window_test_support.h"
+
+namespace orvekan::testing {
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+class ShredderTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        StartNormally();
+        ::mkdir(Folder().c_str(), 0700);
+    }
+    TOrvekshu& Shredder() { return *forms->Orvekshu; }
+    FilePickingPanel& Panel() { return *Shredder().Panel; }
+    std::string Folder() const { return dir / "files"; }
+    std::string File(const std::string& name) const { return Folder() + "/" + name; }
+    std::vector<std::string> FileList() {
+        std::vector<std::string> names;
+        for (int i = 0; i < Panel().FileListBox1->count(); ++i) {
+            names.push_back(Panel().FileListBox1->item(i)->text().toStdString());
+        }
+        return names;
+    }
+    PromptMessage Question(const std::string& path) {
+        return Box("ファイルを裁断します｡よろしいですか？\r\n'" + path + "'", "確認", PromptIcon::Question,
+                   PromptButtons::YesNo);
+    }
+};
+
+TEST_F(ShredderTest, ControlsMenusAndHelp) {
+    TOrvekshu& s = Shredder();
+    EXPECT_EQ(s.windowTitle(), QString::fromUtf8("ﾃﾞｰﾀ･ｼｭﾚｯﾀﾞｰ"));
+    EXPECT_EQ(s.SpeedButton2->toolTip(), QString::fromUtf8("裁断実行"));
+    EXPECT_EQ(s.SpeedButton3->toolTip(), QString::fromUtf8("ヘルプ"));
+    const struct {
+        QAction* action;
+        const char* caption;
+    } items[] = {
+        {s.KR1, "裁断実行(&R)..."},       {s.KX1, "終了(&X)"},
+        {s.KC1, "目次(&C)"},              {s.KS1, "キーワードで検索(&S)..."},
+        {s.KH2, "ヘルプの使い方(&H)"},    {s.KA2, "バージョン情報(&A)..."},
+    };
+    for (const auto& i : items) EXPECT_EQ(i.action->text(), QString::fromUtf8(i.caption));
+    EXPECT_EQ(Panel().FilterComboBox1->count(), 3);
+    EXPECT_EQ(Panel().edit1->text(), "*.*");
+    EXPECT_EQ(Panel().Directory(), "/");
+    Click(s.SpeedButton3);
+    s.KC1->trigger();
+    s.KS1->trigger();
+    s.KH2->trigger();
+    EXPECT_EQ(seam.helpCalls, (std::vector<ScriptedUiSeam::HelpCall>{{HelpCommand::Context, 150},
+                                                                      {HelpCommand::Contents, 0},
+                                                                      {HelpCommand::KeywordSearch, 0},
+                                                                      {HelpCommand::HelpOnHelp, 0}}));
+    // The launcher's button opens it; closing only hides it and the list stays.
+    Click(forms->Orvekan->BitBtn3);
+    EXPECT_TRUE(s.isVisible());
+    Panel().AddFiles({File("kept")});
+    s.KX1->trigger();
+    EXPECT_FALSE(s.isVisible());
+    EXPECT_EQ(Panel().Count(), 1);
+}
+
+TEST_F(ShredderTest, AnEmptyListIsRefused) {
+    Click(Shredder().SpeedButton2);
+    EXPECT_EQ(seam.messages, std::vector<PromptMessage>{Box("ファイルを選択してください｡", "エラー",
+                                                            PromptIcon::Question)});
+}
+
+TEST_F(ShredderTest, YesNoYesDestroysTheFirstAndThirdAndKeepsTheSecond) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "other.doc"}) WriteFile(File(name), name);
+    Panel().SetDirectory(Folder());
+    ASSERT_EQ(FileList(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "other.doc"}));
+    Panel().AddFiles({File("c.txt"), File("a.txt"), File("b.txt")});
+    seam.answers = {PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::Yes};
+    Click(Shredder().SpeedButton2);
+    EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{Question(File("a.txt")), Question(File("b.txt")),
+                                                         Question(File("c.txt"))}));
+    EXPECT_FALSE(Exists(File("a.txt")));
+    EXPECT_EQ(ReadIfExists(File("b.txt")), "b.txt");
+    EXPECT_FALSE(Exists(File("c.txt")));
+    EXPECT_EQ(Panel().Entries(), std::vector<std::string>{File("b.txt")});
+    EXPECT_EQ(FileList(), (std::vector<std::string>{"b.txt", "other.doc"}));
+}
+
+TEST_F(ShredderTest, AFileThatIsGoneIsReportedAndStaysListed) {
+    WriteFile(File("gone.txt"), "x");
+    WriteFile(File("here.txt"), "y");
+    Panel().AddFiles({File("gone.txt"), File("here.txt")});
+    RemoveFile(File("gone.txt"));
+    Click(Shredder().SpeedButton2);
+    EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{
+                                 Question(File("gone.txt")),
+                                 Box("ファイルを裁断できません｡", "エラー", PromptIcon::Question),
+                                 Question(File("here.txt"))}));
+    EXPECT_EQ(Panel().Entries(), std::vector<std::string>{File("gone.txt")});
+    EXPECT_FALSE(Exists(File("here.txt")));
+}
+
+// Root may remove any file, so this runs as an ordinary user (the permission run).
+using ShredderPermissionsTest = ShredderTest;
+TEST_F(ShredderPermissionsTest, AFileInAFolderWithoutWritePermissionStaysWhole) {
+    if (geteuid() == 0) GTEST_SKIP() << "needs an unprivileged user; scripts/test.sh runs it as one";
+    WriteFile(File("locked.txt"), "the only copy");
+    ASSERT_EQ(::chmod(Folder().c_str(), 0500), 0);
+    Panel().AddFiles({File("locked.txt")});
+    Click(Shredder().SpeedButton2);
+    ::chmod(Folder().c_str(), 0700);
+    EXPECT_EQ(seam.messages.back(), Box("ファイルを裁断できません｡", "エラー", PromptIcon::Question));
+    EXPECT_EQ(ReadIfExists(File("locked.txt")), "the only copy");
+    EXPECT_EQ(Panel().Entries(), std::vector<std::string>{File("locked.txt")});
+}
+
+TEST_F(ShredderTest, FilesDroppedOnTheLauncherReachTheList) {
+    WriteFile(File("x.txt"), "x");
+    ::mkdir(File("folder").c_str(), 0700);
+    TOrvekan& launcher = *forms->Orvekan;
+    EXPECT_TRUE(launcher.acceptDrops());
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(File("x.txt"))),
+                  QUrl::fromLocalFile(QString::fromStdString(File("folder"))),
+                  QUrl::fromLocalFile(QString::fromStdString(File("x.txt")))});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the window's handler: without a drag under way the application would not
+    // deliver a drop.
+    static_cast<QObject*>(&launcher)->event(&drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(Panel().Entries(), (std::vector<std::string>{File("folder"), File("x.txt")}));
+}
+
+}  // namespace
+}  // namespace orvekan::testing
