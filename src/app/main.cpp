@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mail/mail_forms.h"
 #include "screens/forms.h"
 #include "screens/orvekan_main.h"
 #include "screens/qt_ui_seam.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     if (arguments.size() > 1) args.push_back(arguments.at(1).toStdString());
 
     orvekan::Forms forms(seam, args);
+    orvekan::MailForms mail(forms);
     QObject::connect(forms.Orvekan.get(), &orvekan::TOrvekan::LauncherClosed, &app,
                      &QApplication::quit, Qt::QueuedConnection);
     forms.Orvekan->show();

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+class QDialog;
+class QWidget;
+
 namespace orvekan {
 
 class UiSeam;
@@ -40,6 +43,9 @@ public:
     Torveksetd* orveksetd = nullptr;
     Torvekdir* orvekdir = nullptr;
     Torveksign* orveksign = nullptr;
+    // The mail editor and the send command dialog, made with the mail windows after these.
+    QWidget* OrvekMail = nullptr;
+    QDialog* OrvekComd = nullptr;
 };
 
 }  // namespace orvekan

@@ -265,6 +265,8 @@ void TOrvekan::FormClose() {
     // The address book would otherwise end with the program and lose this run's changes.
     forms_.AddBook->WriteIfChanged();
     forms_.AddBook->hide();
+    // Closing the mail editor records its geometry in the settings saved below.
+    if (forms_.OrvekMail) forms_.OrvekMail->close();
 
     if (State().startup.startupIncomplete == 0) {
         std::string error;
@@ -280,7 +282,18 @@ void TOrvekan::FormClose() {
 void TOrvekan::BitBtn1Click() {}
 void TOrvekan::BitBtn2Click() {}
 void TOrvekan::BitBtn3Click() {}
-void TOrvekan::BitBtn6Click() {}
+void TOrvekan::BitBtn6Click() {
+    if (!forms_.OrvekMail) return;
+    forms_.OrvekMail->show();
+    forms_.OrvekMail->raise();
+    forms_.OrvekMail->activateWindow();
+}
+
+void TOrvekan::MailWindowsReady() {
+    BitBtn6->setEnabled(true);
+    BitBtn6->setToolTip(QString());
+    K2->setEnabled(true);
+}
 
 void TOrvekan::BitBtn4Click() { State().viewer.viewerPickMode = 0; }
 
@@ -317,7 +330,9 @@ void TOrvekan::P1Click() {
     }
 }
 
-void TOrvekan::K2Click() {}
+void TOrvekan::K2Click() {
+    if (forms_.OrvekComd) forms_.seam.RunModal(*forms_.OrvekComd);
+}
 
 void TOrvekan::KC1Click() { forms_.seam.Help(HelpCommand::Contents); }
 void TOrvekan::KS1Click() { forms_.seam.Help(HelpCommand::KeywordSearch); }

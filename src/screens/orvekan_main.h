@@ -41,6 +41,9 @@ public:
     void KH2Click();      // help on help
     void KA1Click();      // version information
 
+    // The mail editor and the send command dialog exist: their button and menu item work.
+    void MailWindowsReady();
+
     // True once the close step ran (the program ends with it).
     bool Closed() const { return closed_; }
     // The screen the command-line file asked for at the last activation (for tests).
