@@ -11,6 +11,7 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+bash scripts/permission-tests.sh build
 
 # A short, seeded fuzz run of the archiver's extraction and renaming (clang + libFuzzer).
 FUZZ_RUNS=4000 bash tests/archiver/fuzz/run_fuzz.sh 60

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/interrupt_cleanup.h"
 #include "mail/mail_forms.h"
 #include "screens/forms.h"
 #include "screens/orvekan_main.h"
@@ -15,6 +16,8 @@
 #include "store/program_paths.h"
 
 int main(int argc, char** argv) {
+    // An interrupted run shreds its work files and removes its partial outputs.
+    orvekan::InstallInterruptCleanup();
     QApplication app(argc, argv);
     orvekan::PrepareApplication();
     // Windows other than the launcher (the address book, help) end with it.

@@ -6,9 +6,10 @@
 #include "cli/commands.h"
 #include "cli/session.h"
 #include "cli/terminal_prompt.h"
+#include "common/display_text.h"
 #include "common/file_io.h"
 #include "common/file_name.h"
-#include "engine/output_names.h"
+#include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
 #include "engine/shredding.h"
@@ -32,14 +33,16 @@ const std::vector<OptionSpec> kOptions = {
     {"yes", 'y', false},    {"help", 'h', false},
 };
 
+// The header as received: every field is the sender's text and is shown escaped.
 void ShowHeader(const std::string& input, const ContainerSummary& summary, const std::string& signerName) {
     const ContainerHeader& h = summary.header;
+    const auto safe = [](const std::string& text) { return TerminalSafe(text); };
     std::fprintf(stderr, "%s\n  文書タイトル: %s\n  発信者名: %s\n  宛先名: %s\n  元のファイル名: %s\n  作成日時: %s %s\n",
-                 input.c_str(), h.title.c_str(), h.fromName.c_str(), h.toName.c_str(), h.sourceName.c_str(),
-                 h.createdDate.c_str(), h.createdTime.c_str());
+                 safe(input).c_str(), safe(h.title).c_str(), safe(h.fromName).c_str(), safe(h.toName).c_str(),
+                 safe(h.sourceName).c_str(), safe(h.createdDate).c_str(), safe(h.createdTime).c_str());
     if (!h.signerPublicPassword.empty()) {
-        std::fprintf(stderr, "  署名者: %s %s\n", h.signerPublicPassword.c_str(),
-                     signerName.empty() ? "(アドレス帳にありません)" : signerName.c_str());
+        std::fprintf(stderr, "  署名者: %s %s\n", safe(h.signerPublicPassword).c_str(),
+                     signerName.empty() ? "(アドレス帳にありません)" : safe(signerName).c_str());
     }
 }
 
@@ -51,24 +54,8 @@ int DecryptCommand(const Args& args) {
     Session session;
     if (!session.Open()) return kExitFailure;
 
-    std::string privatePassword;
-    if (auto file = parsed.Value("password-file")) {
-        if (!ReadFirstLine(*file, privatePassword)) {
-            PrintError("パスワードのファイルを読めません: " + *file);
-            return kExitFailure;
-        }
-    } else if (!ReadPassword("非公開パスワード: ", privatePassword)) {
-        PrintError("パスワードを入力してください。");
-        return kExitFailure;
-    }
-    if (privatePassword.empty()) {
-        PrintError("パスワードを入力してください。");
-        return kExitUsage;
-    }
-    if (privatePassword.size() != kPasswordLength) {
-        PrintError("パスワードは８桁を入力してください。");
-        return kExitUsage;
-    }
+    PrivatePassword privatePassword;
+    if (int status = ReadPrivatePassword(parsed.Value("password-file"), privatePassword); status >= 0) return status;
 
     const std::string directory = OutputDirectory(parsed.Value("out-dir"), session.decryptDir());
     if (directory.empty()) return kExitFailure;
@@ -87,7 +74,7 @@ int DecryptCommand(const Args& args) {
         ContainerSummary& summary = State().decryption.containerSummary;
         const ProbeStatus probe = ProbeContainer(input, summary);
         if (probe == ProbeStatus::kCannotOpen) {
-            PrintError("ファイルがオープンできません。\r\n'" + input + "'");
+            PrintError(CannotOpenMessage(input));
             worse(kExitFailure);
             continue;
         }
@@ -104,37 +91,40 @@ int DecryptCommand(const Args& args) {
         const std::string& signer = summary.header.signerPublicPassword;
         ShowHeader(input, summary, signer.empty() ? "" : FindCorrespondent(session.homeDir(), signer).name);
         // The password is checked before any question about the output is asked.
-        if (DerivePassword(0, privatePassword) != summary.header.toPublicPassword) {
+        if (!privatePassword.Matches(summary.header.toPublicPassword)) {
             PrintError("パスワードが違います。\r\n'" + input + "'");
             worse(kExitWrongPassword);
             continue;
         }
-        bool rename = false;
-        const std::string output = ResolveOutputName(directory, summary.header.sourceName, prompt, rename);
-        summary.renameOnExtract = rename;
-        if (output.empty()) {
-            PrintError("出力ファイルの指定がありません！\r\n'" + input + "'");
-            worse(kExitFailure);
-            continue;
-        }
-        if (output == input) {
+        // The output may be none of the run's inputs: writing it would destroy a container, and
+        // --delete-input would then shred the only copy.
+        const SettledOutput settled =
+            SettleDecryptionOutput(directory, summary.header.sourceName, parsed.operands, prompt);
+        summary.renameOnExtract = settled.renamed;
+        if (settled.refusal == OutputRefusal::kSameAsInput) {
             PrintError("入出力のファイル名が同じです。復号化できません。\r\n'" + input + "'");
             worse(kExitFailure);
             continue;
         }
+        if (settled.path.empty()) {
+            PrintError("出力ファイルの指定がありません！\r\n'" + input + "'");
+            worse(kExitFailure);
+            continue;
+        }
+        const std::string& output = settled.path;
         int& failures = State().decryption.passwordFailures;
         const DecryptionRun run = RunDecryption(session.context(), summary, failures, input, output,
-                                                privatePassword, prompt);
+                                                privatePassword.bytes(), prompt);
         if (run.status == RunStatus::kWrongPassword) {
             worse(kExitWrongPassword);
             continue;
         }
         if (run.Decrypted()) {
-            std::printf("%s\n", output.c_str());
+            std::printf("%s\n", TerminalSafe(output).c_str());
             if (run.decryptStatus == DecryptStatus::kTampered) worse(kExitTampered);
             if (run.decryptStatus == DecryptStatus::kOk && parsed.Has("delete-input") &&
                 ShredFile(0, input) != 0) {
-                PrintError("ファイルを裁断できません｡\r\n'" + input + "'");
+                PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n復号化したファイルは作成済みです。");
                 worse(kExitFailure);
             }
             continue;

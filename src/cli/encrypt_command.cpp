@@ -7,11 +7,13 @@
 #include "cli/session.h"
 #include "cli/terminal_prompt.h"
 #include "common/cp932.h"
+#include "common/display_text.h"
 #include "common/file_name.h"
 #include "engine/container.h"
-#include "engine/output_names.h"
+#include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
+#include "engine/shredding.h"
 #include "store/address_book.h"
 
 namespace orvekan::cli {
@@ -82,14 +84,7 @@ int EncryptCommand(const Args& args) {
             return kExitUsage;
         }
     }
-    if (recipient.empty()) {
-        PrintError("パスワードの入力がありません！ (--to または --to-name)");
-        return kExitUsage;
-    }
-    if (recipient.size() != kPasswordLength) {
-        PrintError("パスワードは８桁を入力してください。");
-        return kExitUsage;
-    }
+    if (int status = CheckPublicPassword(recipient); status >= 0) return status;
     const std::string title = parsed.Value("title").value_or("");
     const std::string from = parsed.Value("from").value_or("");
     if (!CheckField(title, "文書タイトル") || !CheckField(from, "発信者名") || !CheckField(toName, "宛先名")) {
@@ -103,12 +98,9 @@ int EncryptCommand(const Args& args) {
             PrintError("自分の公開パスワードがまだ設定されていません。デスクトップ版で初期設定をしてください。");
             return kExitFailure;
         }
-        std::string privatePassword;
-        if (!ReadPassword("非公開パスワード: ", privatePassword)) {
-            PrintError("パスワードを入力してください。");
-            return kExitFailure;
-        }
-        if (privatePassword.size() != kPasswordLength || DerivePassword(0, privatePassword) != own) {
+        PrivatePassword privatePassword;
+        if (int status = ReadPrivatePassword(std::nullopt, privatePassword); status >= 0) return status;
+        if (!privatePassword.Matches(own)) {
             PrintError("署名が違うため、暗号化できません。");
             return kExitWrongPassword;
         }
@@ -127,7 +119,7 @@ int EncryptCommand(const Args& args) {
         ContainerHeader probe;
         const int kind = ReadContainerHeader(input, probe);
         if (kind == -1) {
-            PrintError("ファイルがオープンできません。\r\n'" + input + "'");
+            PrintError(CannotOpenMessage(input));
             exitStatus = kExitFailure;
             continue;
         }
@@ -136,24 +128,35 @@ int EncryptCommand(const Args& args) {
             exitStatus = kExitFailure;
             continue;
         }
-        std::string binaryPath, textPath;
-        if (binary) binaryPath = BuildOutputName(directory, input, ".CRY", prompt).path;
-        if (text) textPath = BuildOutputName(directory, input, ".TXT", prompt).path;
+        // Each output may be none of the run's inputs; a refusal comes before any question.
+        SettledOutput binaryOut, textOut;
+        if (binary) binaryOut = SettleEncryptionOutput(directory, input, ".CRY", parsed.operands, prompt);
+        if (text && binaryOut.refusal != OutputRefusal::kSameAsInput) {
+            textOut = SettleEncryptionOutput(directory, input, ".TXT", parsed.operands, prompt);
+        }
+        if (binaryOut.refusal == OutputRefusal::kSameAsInput || textOut.refusal == OutputRefusal::kSameAsInput) {
+            PrintError("入出力のファイルが同じです。暗号化できません。\r\n'" + input + "'");
+            exitStatus = kExitFailure;
+            continue;
+        }
+        const std::string& binaryPath = binaryOut.path;
+        const std::string& textPath = textOut.path;
         if (binaryPath.empty() && textPath.empty()) {
             PrintError("出力ファイルの指定がありません！\r\n'" + input + "'");
             exitStatus = kExitFailure;
             continue;
         }
-        if (binaryPath == input || textPath == input) {
-            PrintError("入出力のファイルが同じです。暗号化できません。\r\n'" + input + "'");
-            exitStatus = kExitFailure;
-            continue;
-        }
         const EncryptStatus status = EncryptFile(session.context(), input, binaryPath, textPath, title, from, toName,
-                                       recipient, signer, parsed.Has("compress"), parsed.Has("delete-input"));
+                                       recipient, signer, parsed.Has("compress"), false);
         if (status == EncryptStatus::kOk) {
             for (const std::string& out : {binaryPath, textPath}) {
-                if (!out.empty()) std::printf("%s\n", out.c_str());
+                if (!out.empty()) std::printf("%s\n", TerminalSafe(out).c_str());
+            }
+            // The input is shredded here rather than by the pipeline, so that a shred that
+            // failed is reported.
+            if (parsed.Has("delete-input") && ShredFile(0, input) != 0) {
+                PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
+                exitStatus = kExitFailure;
             }
             continue;
         }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "common/interrupt_cleanup.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
     using namespace orvekan::cli;
     std::setlocale(LC_ALL, "");
+    // SIGINT, SIGTERM and SIGHUP shred the run's work files, remove its partial outputs and put
+    // the terminal back before the program ends.
+    orvekan::InstallInterruptCleanup();
     if (argc < 2) {
         std::fputs(kUsage, stderr);
         return kExitUsage;

@@ -1,5 +1,6 @@
 #include "cli/session.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,6 +43,55 @@ std::string OutputDirectory(const std::optional<std::string>& option, const std:
         directory = cwd;
     }
     return WithTrailingSlash(directory);
+}
+
+std::string CannotOpenMessage(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return "通常のファイルではありません (フォルダー、FIFO、デバイスなど)。\r\n'" + path + "'";
+    }
+    return "ファイルがオープンできません。\r\n'" + path + "'";
+}
+
+int ReadPrivatePassword(const std::optional<std::string>& file, PrivatePassword& password) {
+    std::string typed;
+    if (file) {
+        if (!ReadFirstLine(*file, typed)) {
+            PrintError("パスワードのファイルを読めません: " + *file);
+            return kExitFailure;
+        }
+    } else if (!ReadPassword("非公開パスワード: ", typed)) {
+        PrintError("パスワードを入力してください。");
+        return kExitFailure;
+    }
+    password = PrivatePassword::FromTyped(typed);
+    switch (password.problem()) {
+        case PasswordProblem::kNone:
+            return -1;
+        case PasswordProblem::kEmpty:
+            PrintError("パスワードを入力してください。");
+            break;
+        case PasswordProblem::kTooShort:
+        case PasswordProblem::kTooLong:
+            PrintError("パスワードは８桁を入力してください。");
+            break;
+        case PasswordProblem::kNotCp932:
+            PrintError("パスワードに、使えない文字が含まれています。");
+            break;
+    }
+    return kExitUsage;
+}
+
+int CheckPublicPassword(const std::string& text) {
+    if (text.empty()) {
+        PrintError("パスワードの入力がありません！ (--to または --to-name)");
+        return kExitUsage;
+    }
+    if (!IsPublicPasswordText(text)) {
+        PrintError("公開パスワードは、半角の「0」～「z」の８文字です: " + text);
+        return kExitUsage;
+    }
+    return -1;
 }
 
 bool Session::Open() {

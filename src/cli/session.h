@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/arguments.h"
+#include "engine/password.h"
 #include "engine/pipelines.h"
 #include "store/instance_lock.h"
 
@@ -41,5 +42,18 @@ int HelpOrUsageError(const ParsedArguments& parsed, const char* usage,
 // The output folder with a trailing "/": the option's value, else the configured folder, else
 // the current directory. Empty (after a message) when none can be had.
 std::string OutputDirectory(const std::optional<std::string>& option, const std::string& configured);
+
+// The message for an input that could not be opened; one that is not a regular file (a folder,
+// FIFO, socket or device) is named as such.
+std::string CannotOpenMessage(const std::string& path);
+
+// Reads a private password from the first line of `file`, or else from the terminal (one line
+// of standard input when that is no terminal), and checks it. Returns -1 when `password` is
+// valid, else the exit status to end with (after a message).
+int ReadPrivatePassword(const std::optional<std::string>& file, PrivatePassword& password);
+
+// Checks a public password given on the command line or taken from the address book. Returns
+// -1 when it is one, else the exit status to end with (after a message).
+int CheckPublicPassword(const std::string& text);
 
 }  // namespace orvekan::cli

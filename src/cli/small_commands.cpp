@@ -27,16 +27,9 @@ int PubpassCommand(const Args& args) {
         PrintError(parsed.error.empty() ? "引数は要りません。" : parsed.error);
         return kExitUsage;
     }
-    std::string password;
-    if (!ReadPassword("非公開パスワード: ", password) || password.empty()) {
-        PrintError("パスワードを入力してください。");
-        return kExitUsage;
-    }
-    if (password.size() != kPasswordLength) {
-        PrintError("パスワードは８桁を入力してください。");
-        return kExitUsage;
-    }
-    std::printf("%s\n", DerivePassword(0, password).c_str());
+    PrivatePassword password;
+    if (int status = ReadPrivatePassword(std::nullopt, password); status >= 0) return status;
+    std::printf("%s\n", password.PublicPassword().c_str());
     return kExitOk;
 }
 
@@ -81,9 +74,10 @@ int DemoCommand(const Args&) {
             return kExitFailure;
         }
     }
-    const std::string privatePassword = "demo1234";
-    const std::string publicPassword = DerivePassword(0, privatePassword);
-    std::printf("非公開パスワード %s -> 公開パスワード %s\n", privatePassword.c_str(), publicPassword.c_str());
+    const std::string typed = "demo1234";
+    const PrivatePassword privatePassword = PrivatePassword::FromTyped(typed);
+    const std::string publicPassword = privatePassword.PublicPassword();
+    std::printf("非公開パスワード %s -> 公開パスワード %s\n", typed.c_str(), publicPassword.c_str());
     const EncryptStatus status =
         EncryptFile(session.context(), plain, dir + "メモ.CRY", dir + "メモ.TXT", "デモ文書",
                     "発信者", "宛先", publicPassword, "", true, false);
@@ -98,7 +92,7 @@ int DemoCommand(const Args&) {
     FixedAnswerPrompt yes(PromptAnswer::Ok);
     int failures = 0;
     const DecryptionRun run = RunDecryption(session.context(), summary, failures, dir + "メモ.TXT",
-                                            dir + "復号化.txt", privatePassword, yes);
+                                            dir + "復号化.txt", privatePassword.bytes(), yes);
     const bool decrypted = run.status == RunStatus::kRan && run.decryptStatus == DecryptStatus::kOk;
     std::printf("復号化: %s (状態 %d) -> %s\n", decrypted ? "成功" : "失敗",
                 static_cast<int>(run.decryptStatus), (dir + "復号化.txt").c_str());

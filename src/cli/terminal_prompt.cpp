@@ -8,6 +8,9 @@
 #include <fstream>
 #include <iostream>
 
+#include "common/display_text.h"
+#include "common/interrupt_cleanup.h"
+
 namespace orvekan::cli {
 namespace {
 
@@ -30,18 +33,19 @@ bool ReadLine(int fd, std::string& line) {
 }  // namespace
 
 std::string TerminalText(const std::string& text) {
+    // The message's own line ends become line ends; everything between them is shown safely,
+    // for it may carry names from a received header.
     std::string out;
+    size_t segment = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if ((c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ||
-            (c == '\n' && i + 1 < text.size() && text[i + 1] == '\r')) {
-            out.push_back('\n');
-            ++i;
-        } else {
-            out.push_back(c);
-        }
+        if (c != '\n' && !(c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) continue;
+        out += TerminalSafe(std::string_view(text).substr(segment, i - segment));
+        out.push_back('\n');
+        if (i + 1 < text.size() && text[i + 1] == (c == '\n' ? '\r' : '\n')) ++i;
+        segment = i + 1;
     }
-    return out;
+    return out + TerminalSafe(std::string_view(text).substr(segment));
 }
 
 PromptAnswer TerminalPrompt::Show(const PromptMessage& message) {
@@ -51,14 +55,17 @@ PromptAnswer TerminalPrompt::Show(const PromptMessage& message) {
     const bool yesNo = message.buttons == PromptButtons::YesNo || message.buttons == PromptButtons::YesNoCancel;
     const PromptAnswer yes = yesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
     const PromptAnswer no = yesNo ? PromptAnswer::No : PromptAnswer::Cancel;
-    if (assumeYes_) {
+    // -y answers every question except those only the person may answer: they are asked on
+    // the terminal as without -y.
+    if (assumeYes_ && !message.personOnly) {
         std::fprintf(stderr, "  -> y (-y)\n");
         return yes;
     }
     const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
     if (tty < 0) {
         // Nobody to ask: the careful answer, and the user learns how to say yes.
-        std::fprintf(stderr, "  -> n (端末がありません。-y で「はい」と答えます)\n");
+        std::fprintf(stderr, message.personOnly ? "  -> n (端末がありません。この質問には -y で答えられません)\n"
+                                                : "  -> n (端末がありません。-y で「はい」と答えます)\n");
         return no;
     }
     std::string answer;
@@ -82,12 +89,17 @@ bool ReadPassword(const std::string& question, std::string& password) {
     termios saved{};
     const bool canHide = ::tcgetattr(tty, &saved) == 0;
     if (canHide) {
+        // An interrupt while echo is off must not leave the terminal without it.
+        RegisterTerminalRestore(tty, saved);
         termios quiet = saved;
         quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
         ::tcsetattr(tty, TCSAFLUSH, &quiet);
     }
     bool ok = ::write(tty, question.data(), question.size()) >= 0 && ReadLine(tty, password);
-    if (canHide) ::tcsetattr(tty, TCSAFLUSH, &saved);
+    if (canHide) {
+        ::tcsetattr(tty, TCSAFLUSH, &saved);
+        ClearTerminalRestore();
+    }
     if (::write(tty, "\n", 1) < 0) ok = false;
     ::close(tty);
     return ok;

@@ -17,7 +17,8 @@ private:
     bool assumeYes_;
 };
 
-// The message text as a terminal line: CR LF and LF CR become LF.
+// The message text for the terminal: CR LF, LF CR and LF become LF; control characters and
+// bytes that are not UTF-8 elsewhere are shown as escapes (TerminalSafe).
 std::string TerminalText(const std::string& text);
 
 // Reads a password: from the terminal without echo, or one line of standard input when that is

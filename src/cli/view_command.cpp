@@ -7,6 +7,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/session.h"
+#include "common/display_text.h"
 #include "common/file_name.h"
 #include "engine/container.h"
 
@@ -27,35 +28,16 @@ struct Row {
     ContainerHeader header;
 };
 
-std::string JsonString(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out.push_back(static_cast<char>(c));
-                }
-        }
-    }
-    return out + "\"";
-}
-
-void Collect(const std::string& path, const std::string& filter, std::vector<Row>& rows) {
+// Reads the header of `path` into `rows` when it is a container for `filter` (empty: anyone).
+// Returns what ReadContainerHeader said of the file.
+int Collect(const std::string& path, const std::string& filter, std::vector<Row>& rows) {
     Row row;
     row.file = path;
     const int kind = ReadContainerHeader(path, row.header);
-    if (kind != kContainerBinary && kind != kContainerText) return;
-    if (!filter.empty() && row.header.toPublicPassword != filter) return;
+    if (kind != kContainerBinary && kind != kContainerText) return kind;
+    if (!filter.empty() && row.header.toPublicPassword != filter) return kind;
     rows.push_back(std::move(row));
+    return kind;
 }
 
 }  // namespace
@@ -75,12 +57,21 @@ int ViewCommand(const Args& args) {
     for (const std::string& target : targets) {
         struct stat st {};
         if (stat(target.c_str(), &st) != 0) {
-            PrintError("ファイルがオープンできません。\r\n'" + target + "'");
+            PrintError(CannotOpenMessage(target));
             exitStatus = kExitFailure;
             continue;
         }
         if (!S_ISDIR(st.st_mode)) {
-            Collect(target, filter, rows);
+            // A file named by the person is reported when it cannot be listed; in a folder
+            // other files are passed over.
+            const int kind = Collect(target, filter, rows);
+            if (kind == -1) {
+                PrintError(CannotOpenMessage(target));
+                exitStatus = kExitFailure;
+            } else if (kind == kNotContainer) {
+                PrintError("暗号化ファイルではありません｡\r\n'" + target + "'");
+                exitStatus = kExitFailure;
+            }
             continue;
         }
         std::vector<std::string> names;
@@ -103,10 +94,10 @@ int ViewCommand(const Args& args) {
             const ContainerHeader& h = rows[i].header;
             std::printf("%s\n {\"file\": %s, \"sourceName\": %s, \"title\": %s, \"from\": %s, \"to\": %s, "
                         "\"toPublicPassword\": %s, \"date\": %s, \"time\": %s, \"signer\": %s, \"compressed\": %s}",
-                        i ? "," : "", JsonString(rows[i].file).c_str(), JsonString(h.sourceName).c_str(),
-                        JsonString(h.title).c_str(), JsonString(h.fromName).c_str(), JsonString(h.toName).c_str(),
-                        JsonString(h.toPublicPassword).c_str(), JsonString(h.createdDate).c_str(),
-                        JsonString(h.createdTime).c_str(), JsonString(h.signerPublicPassword).c_str(),
+                        i ? "," : "", JsonQuoted(rows[i].file).c_str(), JsonQuoted(h.sourceName).c_str(),
+                        JsonQuoted(h.title).c_str(), JsonQuoted(h.fromName).c_str(), JsonQuoted(h.toName).c_str(),
+                        JsonQuoted(h.toPublicPassword).c_str(), JsonQuoted(h.createdDate).c_str(),
+                        JsonQuoted(h.createdTime).c_str(), JsonQuoted(h.signerPublicPassword).c_str(),
                         h.compressed ? "true" : "false");
         }
         std::printf("%s]\n", rows.empty() ? "" : "\n");
@@ -115,9 +106,12 @@ int ViewCommand(const Args& args) {
     std::printf("ファイル名\t元ファイル名\t文書タイトル\t発信者\t宛先\t作成日\t作成時刻\n");
     for (const auto& row : rows) {
         const ContainerHeader& h = row.header;
-        std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\n", std::string(PathName(row.file)).c_str(), h.sourceName.c_str(),
-                    h.title.c_str(), h.fromName.c_str(), h.toName.c_str(), h.createdDate.c_str(),
-                    h.createdTime.c_str());
+        // Tabs and line ends inside a field would break the table: every field is escaped.
+        const std::string fields[] = {std::string(PathName(row.file)), h.sourceName, h.title, h.fromName,
+                                      h.toName, h.createdDate, h.createdTime};
+        std::string line;
+        for (const std::string& field : fields) line += (line.empty() ? "" : "\t") + TerminalSafe(field);
+        std::printf("%s\n", line.c_str());
     }
     return exitStatus;
 }

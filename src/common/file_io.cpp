@@ -73,10 +73,15 @@ InFile::~InFile() { Close(); }
 
 bool InFile::Open(const std::string& path) {
     Close();
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO without a writer would otherwise wait forever. Only a regular
+    // file is read, checked on the opened descriptor (a name checked first could be swapped);
+    // reads then block as usual.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) return false;
     struct stat st {};
-    if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd_);
         fd_ = -1;
         return false;

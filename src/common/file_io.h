@@ -22,6 +22,8 @@ public:
     InFile& operator=(const InFile&) = delete;
     ~InFile();
 
+    // Opens a regular file for reading; false for anything else (a folder, FIFO, socket or
+    // device), without waiting on it.
     bool Open(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
     // Reads up to n bytes; returns the number read, which is less than n only at the end of the

@@ -18,7 +18,16 @@ struct PromptMessage {
     std::string caption;  // "エラー", "注意", "確認", ...
     PromptIcon icon = PromptIcon::None;
     PromptButtons buttons = PromptButtons::Ok;
+    // Only the person may answer: a standing answer ("-y", a caller that has already asked
+    // about something else) does not cover this question and counts as "no".
+    bool personOnly = false;
 };
+
+// The careful answer to a question: Cancel or No.
+inline PromptAnswer DeclineAnswer(PromptButtons buttons) {
+    return buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoCancel ? PromptAnswer::No
+                                                                                    : PromptAnswer::Cancel;
+}
 
 class UserPrompt {
 public:
@@ -27,11 +36,13 @@ public:
 };
 
 // Answers every question with the given answer and shows nothing. For scripts ("-y") and for
-// callers that have already asked.
+// callers that have already asked. A question only the person may answer is declined.
 class FixedAnswerPrompt : public UserPrompt {
 public:
     explicit FixedAnswerPrompt(PromptAnswer answer) : answer_(answer) {}
-    PromptAnswer Show(const PromptMessage&) override { return answer_; }
+    PromptAnswer Show(const PromptMessage& message) override {
+        return message.personOnly ? DeclineAnswer(message.buttons) : answer_;
+    }
 
 private:
     PromptAnswer answer_;

@@ -1,37 +1,31 @@
-// Output names of the encryption and decryption sides, and how a clash with an existing file is
-// settled with the user: overwrite, or take the first free numbered name N0 .. N9.
+// Output names of the encryption and decryption sides. The rules that settle a name (same file
+// as the input, a clash with an existing file) live in output_settling.h; BuildOutputName and
+// ResolveOutputName are the names the screens know them by.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "common/user_prompt.h"
+#include "engine/output_settling.h"
 
 namespace orvekan {
 
 // Longest base of a stored or generated name, in CP932 bytes.
 constexpr size_t kMaxBaseBytes = 70;
 
-struct SettledName {
-    std::string path;      // empty: the user declined, or all ten numbered names are taken
-    std::string base;      // the base name finally used
-    bool renamed = false;  // a numbered name was accepted
-};
+// Encryption side: output path for `source` in `directory` with `extension` (".CRY"/".TXT").
+inline SettledOutput BuildOutputName(const std::string& directory, const std::string& source,
+                                     const std::string& extension, const std::string& inputPath,
+                                     UserPrompt& prompt) {
+    return SettleEncryptionOutput(directory, source, extension, inputPath, prompt);
+}
 
-// Settles directory + base + ext against existing files (questions through `prompt`).
-SettledName SettleOutputName(const std::string& directory, const std::string& base,
-                             const std::string& ext, UserPrompt& prompt);
-
-// Encryption side: output path for `source` in `directory` with `extension` (".CRY"/".TXT"):
-// the name part without its last extension, its first "~" removed, cut to 70 CP932 bytes
-// (never inside a character).
-SettledName BuildOutputName(const std::string& directory, const std::string& source,
-                            const std::string& extension, UserPrompt& prompt);
-
-// Decryption side: output path for the original file name from a header in `directory`.
-// `renameOnExtract` tells whether a numbered name was accepted.
-std::string ResolveOutputName(const std::string& directory, const std::string& originalName,
-                              UserPrompt& prompt, bool& renameOnExtract);
+// Decryption side: output path for the original file name from a header in `directory`;
+// `renamed` tells whether a numbered name was accepted (RenameOnExtract).
+inline SettledOutput ResolveOutputName(const std::string& directory, const std::string& originalName,
+                                       const std::string& inputPath, UserPrompt& prompt) {
+    return SettleDecryptionOutput(directory, originalName, inputPath, prompt);
+}
 
 // The stored name of an input file: its name part with the base cut to 70 CP932 bytes, the
 // extension kept.

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "common/cp932.h"
+
 namespace orvekan {
 namespace {
 
@@ -22,7 +24,42 @@ std::array<uint16_t, 256> ComputePrimes() {
     return primes;
 }
 
+// The characters of a derived public password: mode 0 yields x % 75 + 48.
+constexpr char kPublicFirst = '0';
+constexpr char kPublicLast = 'z';
+
 }  // namespace
+
+PrivatePassword PrivatePassword::FromTyped(const std::string& utf8) {
+    PrivatePassword password;
+    if (utf8.empty()) return password;
+    auto cp932 = Utf8ToCp932(utf8);
+    if (!cp932) {
+        password.problem_ = PasswordProblem::kNotCp932;
+    } else if (cp932->size() < kPasswordLength) {
+        password.problem_ = PasswordProblem::kTooShort;
+    } else if (cp932->size() > kPasswordLength) {
+        password.problem_ = PasswordProblem::kTooLong;
+    } else {
+        password.problem_ = PasswordProblem::kNone;
+        password.bytes_ = std::move(*cp932);
+    }
+    return password;
+}
+
+std::string PrivatePassword::PublicPassword() const { return valid() ? DerivePassword(0, bytes_) : std::string(); }
+
+bool PrivatePassword::Matches(std::string_view publicPassword) const {
+    return valid() && DerivePassword(0, bytes_) == publicPassword;
+}
+
+bool IsPublicPasswordText(std::string_view text) {
+    if (text.size() != kPasswordLength) return false;
+    for (char c : text) {
+        if (c < kPublicFirst || c > kPublicLast) return false;
+    }
+    return true;
+}
 
 const uint16_t* DerivationPrimes() {
     static const std::array<uint16_t, 256> primes = ComputePrimes();

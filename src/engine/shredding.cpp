@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/file_name.h"
+
 namespace orvekan {
 namespace {
 
@@ -34,6 +36,21 @@ bool OverwriteAll(int fd, off_t size) {
     return true;
 }
 
+// Whether unlink() will be allowed to remove the name: write and search permission on its
+// folder, and in a folder with the sticky bit (such as /tmp) ownership of the file or of the
+// folder. Checked before the overwrite: a file that was overwritten and then could not be
+// removed would be destroyed in place while its name stays.
+bool CanRemove(const std::string& path, const struct stat& file) {
+    std::string folder(PathDir(path));
+    if (folder.empty()) folder = ".";
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return false;
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
+    const uid_t me = ::geteuid();
+    if ((st.st_mode & S_ISVTX) && me != 0 && me != file.st_uid && me != st.st_uid) return false;
+    return true;
+}
+
 }  // namespace
 
 int ShredFile(int mode, const std::string& path, UserPrompt* prompt) {
@@ -48,7 +65,7 @@ int ShredFile(int mode, const std::string& path, UserPrompt* prompt) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !CanRemove(path, st)) {
         ::close(fd);
         return -1;
     }

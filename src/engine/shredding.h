@@ -9,7 +9,9 @@ namespace orvekan {
 
 // Overwrites the file once in place with the byte 0xCC in blocks of 256 bytes, puts the
 // overwrite on the disk, then deletes the file. Mode 1 asks first through `prompt`.
-// Returns 0 when the file was destroyed, -1 when it was not (it then stays in place).
+// Returns 0 when the file was destroyed, -1 when it was not: it is not a regular file of that
+// name, cannot be written, or its folder does not let this user remove it (then it is left
+// untouched, never overwritten without its name going too).
 int ShredFile(int mode, const std::string& path, UserPrompt* prompt = nullptr);
 
 }  // namespace orvekan

@@ -12,12 +12,6 @@ PromptMessage ErrorBox(const char* text, PromptIcon icon) {
     return PromptMessage{text, kCaptionError, icon, PromptButtons::Ok};
 }
 
-// Length as the limits count it: CP932 bytes.
-size_t Bytes(const std::string& text) { return Cp932Length(text).value_or(text.size()); }
-
-// The bytes the derivation reads: the CP932 form of the password.
-std::string PasswordBytes(const std::string& text) { return Utf8ToCp932(text).value_or(text); }
-
 }  // namespace
 
 CalcOutcome CalculatePress(int& calcAttempts, const std::string& privatePassword) {
@@ -26,19 +20,19 @@ CalcOutcome CalculatePress(int& calcAttempts, const std::string& privatePassword
         return {CalcOutcome::Kind::Close,
                 ErrorBox("算出は5回までです。", PromptIcon::Exclamation), {}};
     }
-    if (Bytes(privatePassword) < kPasswordLength) {
+    const PrivatePassword password = PrivatePassword::FromTyped(privatePassword);
+    if (!password.valid()) {
         return {CalcOutcome::Kind::Refused,
                 ErrorBox("非公開パスワードを８桁で入力してください。", PromptIcon::Question),
                 {}};
     }
-    return {CalcOutcome::Kind::Calculated, std::nullopt,
-            DerivePassword(0, PasswordBytes(privatePassword))};
+    return {CalcOutcome::Kind::Calculated, std::nullopt, password.PublicPassword()};
 }
 
 std::optional<PromptMessage> ConfirmPublicPassword(const std::string& privateText,
                                                    const std::string& publicText,
                                                    const std::string& lastCalculated) {
-    if (Bytes(publicText) < kPasswordLength || Bytes(privateText) < kPasswordLength) {
+    if (!IsPublicPasswordText(publicText) || !PrivatePassword::FromTyped(privateText).valid()) {
         return ErrorBox("非公開パスワードを入力し公開パスワードを算出してください。",
                         PromptIcon::Question);
     }
@@ -66,10 +60,7 @@ SignOutcome SignPress(SigningState& signing, Settings& settings,
         return {SignOutcome::Kind::Refused,
                 ErrorBox("公開パスワードの入力がありません！", PromptIcon::Question)};
     }
-    // A password shorter than 8 bytes never matches: the derivation would pad it with zero
-    // bytes, which nobody can type.
-    if (Bytes(privatePassword) != kPasswordLength ||
-        DerivePassword(0, PasswordBytes(privatePassword)) != publicPassword) {
+    if (!PrivatePassword::FromTyped(privatePassword).Matches(publicPassword)) {
         return {SignOutcome::Kind::Refused,
                 ErrorBox("パスワードが違います！", PromptIcon::Question)};
     }

@@ -1,6 +1,10 @@
 #include "common/file_io.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "support/test_support.h"
 
@@ -66,6 +70,35 @@ TEST_F(FileIoTest, DirectoriesAreNotOpenedAsFiles) {
     InFile in;
     EXPECT_FALSE(in.Open(dir.path()));
     EXPECT_FALSE(in.Open(dir / "missing"));
+}
+
+TEST_F(FileIoTest, OnlyRegularFilesAreOpenedForReading) {
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir / "sock";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    testing::WriteFile(dir / "plain", "data");
+    ASSERT_EQ(symlink("plain", (dir / "link").c_str()), 0);
+    // In a child: a FIFO that blocked the open would hang it, and the guard ends it.
+    const pid_t child = fork();
+    if (child == 0) {
+        int refused = 0;
+        for (const char* path : {"fifo", "sock", "", "/dev/null", "/dev/zero"}) {
+            InFile in;
+            refused += !in.Open(path[0] == '/' ? std::string(path) : dir / path);
+        }
+        InFile plain, link;
+        const bool regularOpens = plain.Open(dir / "plain") && link.Open(dir / "link");
+        char buf[8];
+        const bool readsBlockingly = plain.Read(buf, sizeof buf) == 4 && !plain.Failed();
+        _exit(refused == 5 && regularOpens && readsBlockingly ? 0 : 1);
+    }
+    EXPECT_EQ(testing::WaitGuarded(child), 0);
+    close(listener);
 }
 
 }  // namespace

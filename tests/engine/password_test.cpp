@@ -62,5 +62,46 @@ TEST(DerivePassword, OutputRanges) {
     }
 }
 
+TEST(PrivatePassword, CountsCp932BytesAndRefusesWhatCp932CannotHold) {
+    struct Case {
+        std::string typed;
+        PasswordProblem problem;
+        std::string bytes;  // when valid
+    } cases[] = {
+        {"secret12", PasswordProblem::kNone, "secret12"},
+        // Half-width katakana are one CP932 byte each, three in UTF-8.
+        {"ｱｲｳｴｵｶｷｸ", PasswordProblem::kNone, "\xb1\xb2\xb3\xb4\xb5\xb6\xb7\xb8"},
+        {"あいうえ", PasswordProblem::kNone, "\x82\xa0\x82\xa2\x82\xa4\x82\xa6"},
+        {"", PasswordProblem::kEmpty, ""},
+        {"ｱｲｳｴｵｶｷ", PasswordProblem::kTooShort, ""},
+        {"abcdefghi", PasswordProblem::kTooLong, ""},
+        {"あいうえお", PasswordProblem::kTooLong, ""},
+        {"abcdefg\xF0\x9F\x98\x80", PasswordProblem::kNotCp932, ""},
+        {"abcdef\xff\xfe", PasswordProblem::kNotCp932, ""},  // not UTF-8 at all
+    };
+    for (const auto& c : cases) {
+        const PrivatePassword password = PrivatePassword::FromTyped(c.typed);
+        EXPECT_EQ(password.problem(), c.problem) << c.typed;
+        EXPECT_EQ(password.valid(), c.problem == PasswordProblem::kNone) << c.typed;
+        EXPECT_EQ(password.bytes(), c.bytes) << c.typed;
+    }
+    const PrivatePassword kana = PrivatePassword::FromTyped("ｱｲｳｴｵｶｷｸ");
+    EXPECT_EQ(kana.PublicPassword(), DerivePassword(0, "\xb1\xb2\xb3\xb4\xb5\xb6\xb7\xb8"));
+    EXPECT_TRUE(kana.Matches(kana.PublicPassword()));
+    EXPECT_FALSE(kana.Matches(DerivePassword(0, "secret12")));
+    // A short password never matches, not even the public password of its zero-padded bytes.
+    EXPECT_FALSE(PrivatePassword::FromTyped("abc").Matches(DerivePassword(0, std::string("abc\0\0\0\0\0", 8))));
+}
+
+TEST(PublicPasswordText, EightCharactersADerivedPasswordCanHold) {
+    EXPECT_TRUE(IsPublicPasswordText("2:TMZti2"));
+    EXPECT_TRUE(IsPublicPasswordText("00000000"));
+    EXPECT_TRUE(IsPublicPasswordText("zzzzzzzz"));
+    for (const char* bad : {"", "2:TMZti", "2:TMZti22", "2:TMZti ", "2:TMZti{", "2:TMZti/", "あいうえ",
+                            "2:TMZ\nti"}) {
+        EXPECT_FALSE(IsPublicPasswordText(bad)) << bad;
+    }
+}
+
 }  // namespace
 }  // namespace orvekan

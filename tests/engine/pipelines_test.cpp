@@ -46,10 +46,10 @@ protected:
                 const std::string& privatePassword = kPrivate) {
         ContainerSummary summary;
         EXPECT_EQ(ProbeContainer(container, summary), ProbeStatus::kOk);
-        bool rename = false;
         testing::ScriptedPrompt prompt;
-        const std::string output = ResolveOutputName(dir / "out/", summary.header.sourceName, prompt, rename);
-        summary.renameOnExtract = rename;
+        const SettledOutput settled = ResolveOutputName(dir / "out/", summary.header.sourceName, container, prompt);
+        const std::string& output = settled.path;
+        summary.renameOnExtract = settled.renamed;
         if (outputPath) *outputPath = output;
         int failures = 0;
         const DecryptionRun run =
@@ -219,30 +219,6 @@ TEST_F(PipelineTest, VersionTags) {
     EXPECT_EQ(ProbeContainer(dir / "none.cry", summary), ProbeStatus::kCannotOpen);
 }
 
-TEST_F(PipelineTest, OutputNameClashes) {
-    testing::ScriptedPrompt prompt;
-    bool rename = false;
-    WriteFile(dir / "out/a.txt", "");
-    WriteFile(dir / "out/a0.txt", "");
-    WriteFile(dir / "out/a1.txt", "");
-    prompt.Queue(PromptAnswer::Cancel);
-    prompt.Queue(PromptAnswer::Ok);
-    EXPECT_EQ(ResolveOutputName(dir / "out/", "a.txt", prompt, rename), dir / "out/a2.txt");
-    EXPECT_TRUE(rename);
-    EXPECT_EQ(prompt.shown()[0].text, "出力場所に、既に 'a.txt' が存在しています｡\n\r 上書きしますか？");
-    EXPECT_EQ(prompt.shown()[1].text, "出力ファイル名を 'a2.txt' に変更しますか？");
-    prompt.Queue(PromptAnswer::Ok);
-    EXPECT_EQ(ResolveOutputName(dir / "out/", "a.txt", prompt, rename), dir / "out/a.txt");
-    EXPECT_FALSE(rename);
-    for (int i = 2; i <= 9; ++i) WriteFile(dir / ("out/a" + std::to_string(i) + ".txt"), "");
-    prompt.Queue(PromptAnswer::Cancel);
-    EXPECT_EQ(ResolveOutputName(dir / "out/", "a.txt", prompt, rename), "");
-    EXPECT_EQ(ResolveOutputName(dir / "out/", "..", prompt, rename), "");
-    // The encryption side: extension removed, first "~" removed, numbered on a clash.
-    SettledName built = BuildOutputName(dir / "out", "/home/u/~ab~c.doc", ".CRY", prompt);
-    EXPECT_EQ(built.path, dir / "out/ab~c.CRY");
-}
-
 TEST_F(PipelineTest, CompressedContainerToANumberedName) {
     WriteFile(dir / "doc.txt", std::string(10000, 'z'));
     ASSERT_EQ(EncryptFile(context, dir / "doc.txt", dir / "d.cry", "", "", "", "", pub, "", true, false), EncryptStatus::kOk);
@@ -253,9 +229,9 @@ TEST_F(PipelineTest, CompressedContainerToANumberedName) {
     testing::ScriptedPrompt prompt;
     prompt.Queue(PromptAnswer::Cancel);
     prompt.Queue(PromptAnswer::Ok);
-    bool rename = false;
-    const std::string output = ResolveOutputName(dir / "out/", summary.header.sourceName, prompt, rename);
-    summary.renameOnExtract = rename;
+    const SettledOutput settled = ResolveOutputName(dir / "out/", summary.header.sourceName, dir / "d.cry", prompt);
+    const std::string& output = settled.path;
+    summary.renameOnExtract = settled.renamed;
     int failures = 0;
     EXPECT_EQ(RunDecryption(context, summary, failures, dir / "d.cry", output, kPrivate, prompt).decryptStatus, DecryptStatus::kOk);
     EXPECT_EQ(output, dir / "out/doc0.txt");

@@ -74,5 +74,24 @@ TEST(ShredFile, TouchesNothingButTheNamedRegularFile) {
     EXPECT_FALSE(FileExists(deep + "f"));
 }
 
+// Runs as an unprivileged user (scripts/test.sh runs the *Permissions* tests again that way):
+// root may remove anything, so these rules cannot show for root.
+TEST(ShredFilePermissions, AFileThatCannotBeRemovedIsNotOverwritten) {
+    if (geteuid() == 0) GTEST_SKIP() << "needs an unprivileged user; scripts/test.sh runs it as one";
+    testing::TempDir dir;
+    ASSERT_EQ(mkdir((dir / "locked").c_str(), 0700), 0);
+    WriteFile(dir / "locked/f", "the only copy");
+    ASSERT_EQ(chmod((dir / "locked").c_str(), 0500), 0);  // the file stays writable, its name does not
+    EXPECT_EQ(ShredFile(0, dir / "locked/f"), -1);
+    EXPECT_EQ(ReadFile(dir / "locked/f"), "the only copy");
+    // A file that cannot be written is refused too.
+    ASSERT_EQ(chmod((dir / "locked").c_str(), 0700), 0);
+    ASSERT_EQ(chmod((dir / "locked/f").c_str(), 0400), 0);
+    EXPECT_EQ(ShredFile(0, dir / "locked/f"), -1);
+    EXPECT_EQ(ReadFile(dir / "locked/f"), "the only copy");
+    ASSERT_EQ(chmod((dir / "locked/f").c_str(), 0600), 0);
+    EXPECT_EQ(ShredFile(0, dir / "locked/f"), 0);
+}
+
 }  // namespace
 }  // namespace orvekan

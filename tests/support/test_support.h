@@ -2,6 +2,9 @@
 // scripted UserPrompt that records what it was asked.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -30,6 +33,11 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string RandomBytes(size_t n, uint32_t seed);
 std::string FixturePath(const std::string& name);
+
+// Waits for the child `pid` and returns its exit status (-1 when it ended by a signal). A child
+// still running after `limit` is killed and -2 returned, so a hang fails the test instead of
+// stopping the whole suite.
+int WaitGuarded(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(60));
 
 // Answers questions from a queue (default: Ok/Yes when the queue is empty, which a test can
 // forbid) and records every message shown.

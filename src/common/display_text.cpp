@@ -1,0 +1,118 @@
+#include "common/display_text.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace orvekan {
+namespace {
+
+constexpr char32_t kInvalid = 0xFFFFFFFF;
+
+// Decodes the UTF-8 sequence at `i` (strictly: no overlong forms, no surrogates, nothing above
+// U+10FFFF) and advances `i` past it; an invalid byte yields kInvalid and advances by one.
+char32_t NextCodePoint(std::string_view s, size_t& i) {
+    const auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+    const uint8_t b0 = byte(i);
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    size_t length = 0;
+    char32_t cp = 0;
+    char32_t minimum = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        length = 2, cp = b0 & 0x1F, minimum = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        length = 3, cp = b0 & 0x0F, minimum = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        length = 4, cp = b0 & 0x07, minimum = 0x10000;
+    } else {
+        ++i;
+        return kInvalid;
+    }
+    if (i + length > s.size()) {
+        ++i;
+        return kInvalid;
+    }
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            ++i;
+            return kInvalid;
+        }
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return kInvalid;
+    }
+    i += length;
+    return cp;
+}
+
+bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
+// Marks that reorder the text around them, so that a name could show another extension.
+bool IsBidiControl(char32_t cp) {
+    return cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+std::string Hex(const char* format, unsigned value) {
+    char buf[12];
+    std::snprintf(buf, sizeof buf, format, value);
+    return buf;
+}
+
+}  // namespace
+
+std::string TerminalSafe(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
+        const char32_t cp = NextCodePoint(text, i);
+        if (cp == kInvalid) {
+            out += Hex("\\x%02X", static_cast<uint8_t>(text[start]));
+        } else if (cp == '\t') {
+            out += "\\t";
+        } else if (cp == '\n') {
+            out += "\\n";
+        } else if (cp == '\r') {
+            out += "\\r";
+        } else if (cp < 0x80 && IsControl(cp)) {
+            out += Hex("\\x%02X", static_cast<unsigned>(cp));
+        } else if (IsControl(cp) || IsBidiControl(cp)) {
+            out += Hex("\\u%04X", static_cast<unsigned>(cp));
+        } else {
+            out.append(text.substr(start, i - start));
+        }
+    }
+    return out;
+}
+
+std::string JsonQuoted(std::string_view text) {
+    std::string out = "\"";
+    for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
+        const char32_t cp = NextCodePoint(text, i);
+        if (cp == kInvalid) {
+            out += "\\ufffd";
+        } else if (cp == '"') {
+            out += "\\\"";
+        } else if (cp == '\\') {
+            out += "\\\\";
+        } else if (cp == '\n') {
+            out += "\\n";
+        } else if (cp == '\r') {
+            out += "\\r";
+        } else if (cp == '\t') {
+            out += "\\t";
+        } else if (IsControl(cp) || IsBidiControl(cp)) {
+            out += Hex("\\u%04x", static_cast<unsigned>(cp));
+        } else {
+            out.append(text.substr(start, i - start));
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace orvekan

@@ -1,0 +1,131 @@
+#include "engine/output_settling.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <optional>
+
+#include "common/cp932.h"
+#include "common/file_io.h"
+#include "common/file_name.h"
+#include "engine/output_names.h"
+
+namespace orvekan {
+namespace {
+
+// Follows a chain of symbolic links whose end does not exist, so that the name a write would
+// create is compared rather than the link. Gives up (keeps the last name) after 40 links, as
+// the kernel does.
+std::string FollowDanglingLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0) return path;
+        target.resize(static_cast<size_t>(n));
+        path = target.front() == '/' ? target : std::string(PathDir(path)) + target;
+    }
+    return path;
+}
+
+// The canonical form of a path that does not exist: its folder resolved, its name kept.
+std::optional<std::string> CanonicalNewPath(const std::string& path) {
+    const std::string followed = FollowDanglingLinks(path);
+    std::string dir(PathDir(followed));
+    if (dir.empty()) dir = ".";
+    char resolved[PATH_MAX];
+    if (!::realpath(dir.c_str(), resolved)) return std::nullopt;
+    return WithTrailingSlash(resolved) + std::string(PathName(followed));
+}
+
+bool SameAsAny(const std::string& candidate, std::span<const std::string> inputs) {
+    for (const std::string& input : inputs) {
+        if (SameFile(candidate, input)) return true;
+    }
+    return false;
+}
+
+SettledOutput Refused(OutputRefusal why) {
+    SettledOutput result;
+    result.refusal = why;
+    return result;
+}
+
+SettledOutput Accepted(std::string path, std::string base, bool renamed) {
+    return SettledOutput{std::move(path), std::move(base), renamed, OutputRefusal::kNone};
+}
+
+// directory + base + ext against the run's inputs and the existing files. `personOnly` marks
+// the overwrite question as one that only the person may answer.
+SettledOutput Settle(const std::string& directory, const std::string& base, const std::string& ext,
+                     std::span<const std::string> inputs, bool personOnly, UserPrompt& prompt) {
+    const std::string candidate = directory + base + ext;
+    // Before any question: an output that is an input is refused whatever the answers would be.
+    if (SameAsAny(candidate, inputs)) return Refused(OutputRefusal::kSameAsInput);
+    if (!FileExists(candidate)) return Accepted(candidate, base, false);
+    PromptMessage overwrite{"出力場所に、既に '" + base + ext + "' が存在しています｡\n\r 上書きしますか？", "確認",
+                            PromptIcon::Question, PromptButtons::OkCancel};
+    overwrite.personOnly = personOnly;
+    if (prompt.Show(overwrite) == PromptAnswer::Ok) return Accepted(candidate, base, false);
+    for (int n = 0; n <= 9; ++n) {
+        const std::string numbered = base + std::to_string(n);
+        // A numbered name in use is skipped, so it can never be an input (inputs exist).
+        if (FileExists(directory + numbered + ext)) continue;
+        const PromptMessage rename{"出力ファイル名を '" + numbered + ext + "' に変更しますか？", "確認",
+                                   PromptIcon::Question, PromptButtons::OkCancel};
+        if (prompt.Show(rename) != PromptAnswer::Ok) return Refused(OutputRefusal::kDeclined);
+        return Accepted(directory + numbered + ext, numbered, true);
+    }
+    return Refused(OutputRefusal::kDeclined);
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    const bool aExists = ::stat(a.c_str(), &sa) == 0;
+    const bool bExists = ::stat(b.c_str(), &sb) == 0;
+    if (aExists && bExists) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (aExists || bExists) return false;
+    const auto ca = CanonicalNewPath(a);
+    const auto cb = CanonicalNewPath(b);
+    return ca && cb && *ca == *cb;
+}
+
+SettledOutput SettleEncryptionOutput(const std::string& directory, const std::string& sourceName,
+                                     const std::string& extension,
+                                     std::span<const std::string> inputPaths, UserPrompt& prompt) {
+    std::string base(PathBase(sourceName));
+    if (size_t tilde = base.find('~'); tilde != std::string::npos) base.erase(tilde, 1);
+    base = Utf8TruncateToCp932Bytes(base, kMaxBaseBytes);
+    return Settle(WithTrailingSlash(directory), base, extension, inputPaths, false, prompt);
+}
+
+SettledOutput SettleEncryptionOutput(const std::string& directory, const std::string& sourceName,
+                                     const std::string& extension, const std::string& inputPath,
+                                     UserPrompt& prompt) {
+    return SettleEncryptionOutput(directory, sourceName, extension, std::span(&inputPath, 1), prompt);
+}
+
+SettledOutput SettleDecryptionOutput(const std::string& directory, const std::string& sourceName,
+                                     std::span<const std::string> inputPaths, UserPrompt& prompt) {
+    const std::string_view name = PathName(sourceName);
+    // The name comes from a received header: one that would name the folder itself or its
+    // parent is never used.
+    if (name.empty() || name == "." || name == "..") return Refused(OutputRefusal::kDeclined);
+    // A hidden file is usually a configuration file of the person's programs: a sender must not
+    // be able to replace it on a blanket "yes".
+    const bool hidden = name.front() == '.';
+    return Settle(WithTrailingSlash(directory), std::string(PathBase(name)), std::string(PathExt(name)),
+                  inputPaths, hidden, prompt);
+}
+
+SettledOutput SettleDecryptionOutput(const std::string& directory, const std::string& sourceName,
+                                     const std::string& inputPath, UserPrompt& prompt) {
+    return SettleDecryptionOutput(directory, sourceName, std::span(&inputPath, 1), prompt);
+}
+
+}  // namespace orvekan
