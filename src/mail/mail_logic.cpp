@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "common/cp932.h"
 #include "engine/password.h"
 #include "screens/ui_seam.h"
 
@@ -49,16 +48,23 @@ PromptMessage MailError(const char* text, PromptIcon icon) {
     return PromptMessage{text, kCaptionError, icon, PromptButtons::Ok};
 }
 
-std::optional<PromptMessage> TypedPasswordProblem(const std::string& typed, const char* emptyText) {
-    if (typed.empty()) return MailError(emptyText, PromptIcon::Question);
-    if (Cp932Length(typed).value_or(typed.size()) < kPasswordLength) {
-        return MailError("パスワードは８桁を入力してください。", PromptIcon::Question);
+std::optional<PromptMessage> TypedPasswordProblem(const std::string& typed,
+                                                  const char* emptyText) {
+    switch (PrivatePassword::FromTyped(typed).problem()) {
+        case PasswordProblem::kNone:
+            return std::nullopt;
+        case PasswordProblem::kEmpty:
+            return MailError(emptyText, PromptIcon::Question);
+        case PasswordProblem::kTooShort:
+        case PasswordProblem::kTooLong:
+        case PasswordProblem::kNotCp932:
+            break;
     }
-    return std::nullopt;
+    return MailError("パスワードは８桁を入力してください。", PromptIcon::Question);
 }
 
-std::string PublicPasswordOf(const std::string& typedPrivate) {
-    return DerivePassword(0, Utf8ToCp932(typedPrivate).value_or(typedPrivate));
+bool PrivatePasswordMatches(const std::string& typedPrivate, const std::string& publicPassword) {
+    return PrivatePassword::FromTyped(typedPrivate).Matches(publicPassword);
 }
 
 }  // namespace orvekan

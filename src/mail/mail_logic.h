@@ -45,11 +45,12 @@ constexpr int kDefaultMailFontSize = 10;
 // ---- Passwords typed into the mail dialogs ----
 
 // Why a typed password cannot be used: nullopt when it has its 8 characters. `emptyText` is
-// the dialog's own message for an empty field.
+// the dialog's own message for an empty field. The recipient's public password is typed into
+// the same kind of field and checked the same way.
 std::optional<PromptMessage> TypedPasswordProblem(const std::string& typed, const char* emptyText);
 
-// The public password that belongs to a typed private password.
-std::string PublicPasswordOf(const std::string& typedPrivate);
+// True when the typed private password has its 8 characters and derives `publicPassword`.
+bool PrivatePasswordMatches(const std::string& typedPrivate, const std::string& publicPassword);
 
 // ---- Messages ----
 

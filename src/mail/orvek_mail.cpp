@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -38,16 +39,34 @@ namespace orvekan {
 namespace {
 
 constexpr int kClientHeight = 415;  // 449 outside, less the title bar and the frame
-constexpr int kButtonSize = 28;
+constexpr int kButtonSize = 25;
 
-QToolButton* BarButton(QFrame* bar, const char* name, int x, QStyle::StandardPixmap icon,
-                       const char* hint) {
-    auto* button = Place<QToolButton>(bar, name, {x, 2, kButtonSize, kButtonSize});
-    button->setIcon(bar->style()->standardIcon(icon));
-    button->setIconSize({20, 20});
+QToolButton* BarButton(QFrame* bar, const char* name, int x, const QIcon& icon, const char* hint) {
+    auto* button = Place<QToolButton>(bar, name, {x, 4, kButtonSize, kButtonSize});
+    button->setIcon(icon);
+    button->setIconSize({18, 18});
     button->setAutoRaise(true);
     button->setToolTip(Q(hint));
     return button;
+}
+
+QToolButton* BarButton(QFrame* bar, const char* name, int x, QStyle::StandardPixmap icon,
+                       const char* hint) {
+    return BarButton(bar, name, x, bar->style()->standardIcon(icon), hint);
+}
+
+// A button image that is one character: "A" for the font, "?" for help.
+QIcon LetterIcon(const QString& letter, const QColor& colour) {
+    QPixmap pm(18, 18);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont f("DejaVu Serif", 12);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(colour);
+    p.drawText(pm.rect(), Qt::AlignCenter, letter);
+    return QIcon(pm);
 }
 
 QFrame* Bar(QWidget* parent, const char* name, const char* caption, QLabel** captionLabel) {
@@ -101,9 +120,9 @@ TOrvekMail::TOrvekMail(MailForms& mail) : QWidget(nullptr, Qt::Window), mail_(ma
 
     Panel5 = Bar(this, "Panel5", "", nullptr);
     SpeedButton10 =
-        BarButton(Panel5, "SpeedButton10", 4, QStyle::SP_FileDialogContentsView, "ﾌｫﾝﾄ変更");
-    SpeedButton9 =
-        BarButton(Panel5, "SpeedButton9", 4 + kButtonSize + 2, QStyle::SP_DialogHelpButton, "ﾍﾙﾌﾟ");
+        BarButton(Panel5, "SpeedButton10", 4, LetterIcon("A", QColor(0, 0, 128)), "ﾌｫﾝﾄ変更");
+    SpeedButton9 = BarButton(Panel5, "SpeedButton9", 4 + kButtonSize + 2,
+                             LetterIcon("?", QColor(0, 100, 0)), "ﾍﾙﾌﾟ");
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -137,9 +156,9 @@ TOrvekMail::TOrvekMail(MailForms& mail) : QWidget(nullptr, Qt::Window), mail_(ma
                              "すべて選択");
     SpeedButton8 =
         BarButton(Panel4, "SpeedButton8", 4 + 3 * step + 6, QStyle::SP_ArrowLeft, "復号化");
-    SpeedButton12 = BarButton(Panel4, "SpeedButton12", 4 + 4 * step + 20,
+    SpeedButton12 = BarButton(Panel4, "SpeedButton12", 4 + 4 * step + 14,
                               QStyle::SP_FileDialogDetailedView, "暗号ﾒｰﾙ一覧");
-    SpeedButton11 = BarButton(Panel4, "SpeedButton11", 4 + 5 * step + 20, QStyle::SP_CommandLink,
+    SpeedButton11 = BarButton(Panel4, "SpeedButton11", 4 + 5 * step + 14, QStyle::SP_CommandLink,
                               "暗号ﾒｰﾙ送信");
     RichEdit2 = MakePane(Panel3, "RichEdit2", PopupMenu2);
 
@@ -188,6 +207,7 @@ TOrvekMail::TOrvekMail(MailForms& mail) : QWidget(nullptr, Qt::Window), mail_(ma
         {SpeedButton12, &TOrvekMail::SpeedButton12Click},
     };
     for (const auto& [button, click] : clicks) connect(button, &QToolButton::clicked, this, click);
+
 
     FormCreate();
 }
@@ -333,6 +353,9 @@ bool TOrvekMail::LoadPaneFrom(QPlainTextEdit* pane, const std::string& path) {
                            kCaptionError, PromptIcon::Exclamation);
         return false;
     }
+    // The armour file ends with the DOS end-of-file mark; it is no part of the text that goes
+    // into a mail.
+    if (pane == RichEdit2 && !text->empty() && text->back() == '\x1A') text->pop_back();
     pane->setPlainText(Q(*text));
     return true;
 }
@@ -460,8 +483,9 @@ void TOrvekMail::SpeedButton12Click() {
     ViewerState& viewer = State().viewer;
     viewer.viewerPickMode = 1;
     viewer.viewerRecipientFilter = mail_.state.confirmedOwnPublicPassword;
-    // VIEWER CALL POINT: the viewer is shown here with `kMailListFilter` once it is part of
-    // the program; the file picked in it comes back through `StartupFile`.
+    mailListOpen_ = true;
+    // VIEWER CALL POINT: the viewer is shown here with `kMailListFilter`; the mail picked in
+    // it comes back through `StartupFile` and the editor's next activation decrypts it.
 }
 
 void TOrvekMail::CopyPlainClick() {

@@ -70,7 +70,7 @@ void TOrvekMail2::Decrypt() {
         mail_.seam.Show(MailError("暗号テキストではありません。", PromptIcon::Question));
         return;
     }
-    if (PublicPasswordOf(typed) != header.toPublicPassword) {
+    if (!PrivatePasswordMatches(typed, header.toPublicPassword)) {
         WipeMailCipherFile(mail_.seam);
         mail_.seam.Show(MailError("パスワードが違います。", PromptIcon::Question));
         Edit3->clear();

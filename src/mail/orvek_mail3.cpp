@@ -79,7 +79,7 @@ void TOrvekMail3::BitBtn1Click() {
         mail_.seam.Show(MailError("非公開パスワードの入力がありません！", PromptIcon::Question));
     } else if (own.empty()) {
         mail_.seam.Show(MailError("公開パスワードの入力がありません！", PromptIcon::Question));
-    } else if (!TypedPasswordProblem(typed, "") && PublicPasswordOf(typed) == own) {
+    } else if (PrivatePasswordMatches(typed, own)) {
         state.confirmedOwnPublicPassword = own;
         if (state.ownPasswordEdited) {
             Settings& settings = State().settings;

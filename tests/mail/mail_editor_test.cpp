@@ -91,7 +91,10 @@ TEST_F(MailTest, LoadingOnePaneClearsTheOther) {
         EncryptFile(PipelineContext{ProgramDir(), {}}, dir / "letter.txt", "",
                     dir / "letter-cry.txt", "t", "f", "to", recipientPublic, "", false, false),
         EncryptStatus::kOk);
-    const std::string cipherText = *ReadMailTextFile(dir / "letter-cry.txt", nullptr);
+    std::string cipherText = *ReadMailTextFile(dir / "letter-cry.txt", nullptr);
+    // The pane leaves out the armour file's end-of-file mark.
+    ASSERT_EQ(cipherText.back(), '\x1A');
+    cipherText.pop_back();
 
     e.RichEdit2->setPlainText("古い暗号文");
     seam.fileNames.push_back(dir / "letter.txt");

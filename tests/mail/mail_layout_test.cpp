@@ -52,7 +52,10 @@ TEST(MailPasswords, TypedPasswordChecks) {
     ASSERT_TRUE(TypedPasswordProblem("abcdefg", empty));
     EXPECT_EQ(TypedPasswordProblem("abcdefg", empty)->text, "パスワードは８桁を入力してください。");
     EXPECT_FALSE(TypedPasswordProblem("abcdefgh", empty));
-    EXPECT_EQ(PublicPasswordOf("hidamari"), DerivePassword(0, "hidamari"));
+    EXPECT_TRUE(TypedPasswordProblem("abcdefg\xE3\x81\x82", empty));  // 10 bytes
+    EXPECT_TRUE(PrivatePasswordMatches("hidamari", DerivePassword(0, "hidamari")));
+    EXPECT_FALSE(PrivatePasswordMatches("hidamarj", DerivePassword(0, "hidamari")));
+    EXPECT_FALSE(PrivatePasswordMatches("hidamar", DerivePassword(0, "hidamar")));
 }
 
 }  // namespace
