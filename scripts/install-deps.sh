@@ -12,6 +12,9 @@ packages=(
   jlha-utils lhasa libarchive-tools python3 locales
   # fuzzing the LHA archiver (libFuzzer)
   clang libclang-rt-14-dev
+  # the Debian package: dependencies, lint, manual pages (scdoc), PNG icons, the MIME database
+  # and the checks of the menu entry and the file type
+  dpkg-dev file lintian scdoc librsvg2-bin shared-mime-info desktop-file-utils libglib2.0-bin
 )
 
 missing=()

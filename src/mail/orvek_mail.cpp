@@ -31,6 +31,7 @@
 #include "mail/orvek_mail5.h"
 #include "mail/send_command.h"
 #include "screens/forms.h"
+#include "screens/orvek_view.h"
 #include "screens/widget_support.h"
 #include "store/correspondents.h"
 #include "store/program_state.h"
@@ -207,6 +208,17 @@ TOrvekMail::TOrvekMail(MailForms& mail) : QWidget(nullptr, Qt::Window), mail_(ma
         {SpeedButton12, &TOrvekMail::SpeedButton12Click},
     };
     for (const auto& [button, click] : clicks) connect(button, &QToolButton::clicked, this, click);
+
+    // A mail picked in the mail list comes back through `StartupFile`; the editor comes
+    // forward and its activation decrypts it.
+    connect(mail_.forms.OrvekView.get(), &TOrvekView::FilePicked, this, [this] {
+        if (!mailListOpen_) return;
+        mailListOpen_ = false;
+        show();
+        raise();
+        activateWindow();
+        FormActivate();
+    });
 
 
     FormCreate();
@@ -484,8 +496,7 @@ void TOrvekMail::SpeedButton12Click() {
     viewer.viewerPickMode = 1;
     viewer.viewerRecipientFilter = mail_.state.confirmedOwnPublicPassword;
     mailListOpen_ = true;
-    // VIEWER CALL POINT: the viewer is shown here with `kMailListFilter`; the mail picked in
-    // it comes back through `StartupFile` and the editor's next activation decrypts it.
+    mail_.forms.OrvekView->ShowWithFilters(kMailListFilter);
 }
 
 void TOrvekMail::CopyPlainClick() {

@@ -2,18 +2,25 @@
 
 #include "screens/about_box.h"
 #include "screens/add_book.h"
+#include "screens/orvek1.h"
+#include "screens/orvek12.h"
+#include "screens/orvek22.h"
 #include "screens/orvek_dir.h"
 #include "screens/orvek_pass.h"
 #include "screens/orvek_setd.h"
 #include "screens/orvek_sign.h"
+#include "screens/orvek_view.h"
 #include "screens/orvekan_main.h"
 
 namespace orvekan {
 
 Forms::Forms(UiSeam& s, const std::vector<std::string>& args) : seam(s) {
     Orvekan = std::make_unique<TOrvekan>(*this, args);
-    // The encryption screen, its file selection, the decryption screen, its file selection and
-    // the viewer come here in this order once they are part of the program.
+    Orvek1 = std::make_unique<TOrvek1>(*this);
+    // The decryption screen comes here.
+    Orvek12 = std::make_unique<TOrvek12>(seam);
+    Orvek22 = std::make_unique<TOrvek22>(seam);
+    OrvekView = std::make_unique<TOrvekView>(*this);
     AboutBox = new TAboutBox(Orvekan.get());
     // The shredder comes here.
     AddBook = std::make_unique<TAddBook>(*this);
@@ -25,6 +32,10 @@ Forms::Forms(UiSeam& s, const std::vector<std::string>& args) : seam(s) {
 }
 
 Forms::~Forms() {
+    OrvekView.reset();
+    Orvek22.reset();
+    Orvek12.reset();
+    Orvek1.reset();
     AddBook.reset();
     Orvekan.reset();  // and the dialogs it owns
 }

@@ -20,6 +20,10 @@ class TOrvekPass;
 class Torveksetd;
 class Torvekdir;
 class Torveksign;
+class TOrvek1;
+class TOrvek12;
+class TOrvek22;
+class TOrvekView;
 
 class Forms {
 public:
@@ -43,6 +47,11 @@ public:
     Torveksetd* orveksetd = nullptr;
     Torvekdir* orvekdir = nullptr;
     Torveksign* orveksign = nullptr;
+    // The working screens, the batch selection windows and the viewer stand alone.
+    std::unique_ptr<TOrvek1> Orvek1;
+    std::unique_ptr<TOrvek12> Orvek12;
+    std::unique_ptr<TOrvek22> Orvek22;
+    std::unique_ptr<TOrvekView> OrvekView;
     // The mail editor and the send command dialog, made with the mail windows after these.
     QWidget* OrvekMail = nullptr;
     QDialog* OrvekComd = nullptr;

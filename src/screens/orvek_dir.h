@@ -9,12 +9,12 @@
 class QComboBox;
 class QLabel;
 class QListWidget;
-class QListWidgetItem;
 class QPushButton;
 
 namespace orvekan {
 
 class Forms;
+class FolderNavigator;
 
 class Torvekdir : public QDialog {
     Q_OBJECT
@@ -22,12 +22,11 @@ public:
     Torvekdir(Forms& forms, QWidget* parent);
 
     // The directory selected in the tree: a full path without a trailing "/", except "/".
-    std::string Directory() const { return directory_; }
+    std::string Directory() const;
     // Moves the tree to `path` (or to its nearest existing parent).
     void SetDirectory(const std::string& path);
 
     void DriveComboBox1Change();
-    void DirectoryListBox1DblClick(QListWidgetItem* item);
 
     QComboBox* DriveComboBox1;
     QListWidget* DirectoryListBox1;
@@ -39,11 +38,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FillDrives();
-    void FillTree();
-
     Forms& forms_;
-    std::string directory_;
+    FolderNavigator* navigator_;
 };
 
 }  // namespace orvekan

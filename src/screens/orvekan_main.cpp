@@ -17,7 +17,9 @@
 #include "screens/add_book.h"
 #include "screens/forms.h"
 #include "screens/orvek_pass.h"
+#include "screens/orvek1.h"
 #include "screens/orvek_setd.h"
+#include "screens/orvek_view.h"
 #include "screens/ui_seam.h"
 #include "screens/widget_support.h"
 #include "store/own_password_store.h"
@@ -171,7 +173,7 @@ TOrvekan::TOrvekan(Forms& forms, const std::vector<std::string>& args) : forms_(
     }
     // The screens behind these buttons come with later versions; until then they cannot be
     // pressed, so nothing pretends to work.
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn6}) {
+    for (QPushButton* b : {BitBtn2, BitBtn3, BitBtn6}) {
         b->setEnabled(false);
         b->setToolTip(Q("この機能は、この版ではまだ使えません。"));
     }
@@ -254,10 +256,31 @@ void TOrvekan::FormActivate() {
     activating_ = false;
 }
 
+bool TOrvekan::CanTakeHandedFile() const {
+    return TakesHandedFile(State().startup, closed_,
+                           activating_ || QApplication::activeModalWidget() != nullptr);
+}
+
+void TOrvekan::TakeHandedFile(const std::string& path) {
+    // The person who opened a file expects to see the program, even without a file.
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+    if (path.empty()) return;
+    State().startup.startupFile = path;
+    OpenStartupScreen(ClassifyStartupFile(path));
+}
+
 void TOrvekan::OpenStartupScreen(StartupScreen screen) {
     lastStartupScreen_ = screen;
-    // The encryption and decryption screens take `StartupFile` as their input file and clear
-    // it. Until they are part of the program nobody takes the file, so it is dropped here.
+    // The screen takes `StartupFile` as its input file at its activation and clears it.
+    if (screen == StartupScreen::Encryption) {
+        ShowScreen(*forms_.Orvek1);
+        // Where no window manager activates it, the file is still taken now.
+        forms_.Orvek1->FormActivate();
+        return;
+    }
+    // Until the decryption screen is part of the program nobody takes the file.
     State().startup.startupFile.clear();
 }
 
@@ -279,7 +302,13 @@ void TOrvekan::FormClose() {
     forms_.seam.Help(HelpCommand::Quit);
 }
 
-void TOrvekan::BitBtn1Click() {}
+void TOrvekan::BitBtn1Click() { ShowScreen(*forms_.Orvek1); }
+
+void TOrvekan::ShowScreen(QWidget& screen) {
+    screen.show();
+    screen.raise();
+    screen.activateWindow();
+}
 void TOrvekan::BitBtn2Click() {}
 void TOrvekan::BitBtn3Click() {}
 void TOrvekan::BitBtn6Click() {
@@ -295,7 +324,10 @@ void TOrvekan::MailWindowsReady() {
     K2->setEnabled(true);
 }
 
-void TOrvekan::BitBtn4Click() { State().viewer.viewerPickMode = 0; }
+void TOrvekan::BitBtn4Click() {
+    State().viewer.viewerPickMode = 0;
+    forms_.OrvekView->ShowWithFilters(kViewerFilter);
+}
 
 void TOrvekan::BitBtn5Click() {
     State().addressBook.addressBookPicks = 0;
@@ -312,8 +344,7 @@ void TOrvekan::D1Click() {
 }
 
 void TOrvekan::RefreshScreenDirectories() {
-    // The encryption and decryption screens show `EncryptDir` and `DecryptDir` in their
-    // output-directory fields; they refresh here once they are part of the program.
+    forms_.Orvek1->ShowEncryptDir();
 }
 
 void TOrvekan::P1Click() {

@@ -43,6 +43,10 @@ public:
 
     // The mail editor and the send command dialog exist: their button and menu item work.
     void MailWindowsReady();
+    // A file handed over by a second start of the program (empty: none). It is taken as the
+    // command-line file is at the start: classified, and the matching screen opened.
+    bool CanTakeHandedFile() const;
+    void TakeHandedFile(const std::string& path);
 
     // True once the close step ran (the program ends with it).
     bool Closed() const { return closed_; }
@@ -81,6 +85,7 @@ protected:
 private:
     void OpenStartupScreen(StartupScreen screen);
     void RefreshScreenDirectories();
+    void ShowScreen(QWidget& screen);
 
     Forms& forms_;
     bool activating_ = false;

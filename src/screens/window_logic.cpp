@@ -114,6 +114,11 @@ StartupScreen ClassifyStartupFile(const std::string& path) {
     return StartupScreen::Encryption;
 }
 
+bool TakesHandedFile(const StartupState& startup, bool launcherClosed, bool modalOpen) {
+    return startup.setupPending == 0 && startup.startupIncomplete == 0 && !launcherClosed &&
+           !modalOpen;
+}
+
 PromptMessage CannotOpenSettingsMessage(PromptIcon icon) {
     return PromptMessage{"ファイルがオープンできません。", kCaptionError, icon, PromptButtons::Ok};
 }
@@ -134,24 +139,28 @@ PromptMessage RestartMessage() {
 
 namespace orvekan {
 
-bool ClaimSingleInstance(UiSeam& seam, InstanceLock& lock, const std::string& programDir) {
+ClaimOutcome ClaimSingleInstance(UiSeam& seam, InstanceLock& lock, const std::string& programDir,
+                                 const std::function<bool()>& handOver) {
     std::string error;
     if (programDir.empty()) {
         seam.Message("Orvekan を起動できません。データフォルダーを用意できません。", kCaptionError,
                      PromptIcon::Exclamation);
-        return false;
+        return ClaimOutcome::Refused;
     }
     switch (lock.TryAcquire(programDir, &error)) {
         case InstanceLock::Result::Acquired:
-            return true;
+            return ClaimOutcome::Run;
         case InstanceLock::Result::Busy:
+            // The holder may be the command-line tool, or a desktop program that cannot take
+            // the file now: then the person learns why nothing opens.
+            if (handOver && handOver()) return ClaimOutcome::HandedOver;
             seam.Message(std::string(kInstanceBusyMessage), kCaptionError, PromptIcon::Exclamation);
-            return false;
+            return ClaimOutcome::Refused;
         case InstanceLock::Result::Failed:
             break;
     }
     seam.Message("Orvekan を起動できません。\r\n" + error, kCaptionError, PromptIcon::Exclamation);
-    return false;
+    return ClaimOutcome::Refused;
 }
 
 }  // namespace orvekan

@@ -2,6 +2,7 @@
 // comes first, what a press changes. The windows call these and show the result.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -77,6 +78,11 @@ enum class StartupScreen { None, Decryption, Encryption };
 // Which screen a file named on the command line opens.
 StartupScreen ClassifyStartupFile(const std::string& path);
 
+// Whether the running launcher takes a file that a second start of the program hands over: only
+// in a normal run (settings loaded, launcher not closing) and while no modal dialog waits for
+// an answer, whose work a newly opened screen would cut across.
+bool TakesHandedFile(const StartupState& startup, bool launcherClosed, bool modalOpen);
+
 // The messages the start-up and the end of a run show.
 PromptMessage CannotOpenSettingsMessage(PromptIcon icon);
 PromptMessage RestartMessage();
@@ -89,9 +95,17 @@ namespace orvekan {
 class InstanceLock;
 class UiSeam;
 
-// Takes the one-instance lock of the data folder for the run. When another instance holds it
-// (or it cannot be taken) the person is told through `seam` and the result is false: the run
+enum class ClaimOutcome {
+    Run,         // the lock is ours: the program runs
+    HandedOver,  // the running program took this start's file: end quietly
+    Refused,     // the person was told why this start ends
+};
+
+// Takes the one-instance lock of the data folder for the run. When another instance holds it,
+// `handOver` (when given) offers this start's file to it; when nobody takes it, or the lock
+// cannot be taken at all, the person is told through `seam`. Any outcome but Run means the run
 // must end before any window is made, so that no work file is touched.
-bool ClaimSingleInstance(UiSeam& seam, InstanceLock& lock, const std::string& programDir);
+ClaimOutcome ClaimSingleInstance(UiSeam& seam, InstanceLock& lock, const std::string& programDir,
+                                 const std::function<bool()>& handOver = {});
 
 }  // namespace orvekan

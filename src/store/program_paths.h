@@ -10,6 +10,8 @@ namespace orvekan {
 constexpr std::string_view kSettingsFileName = "orvekan.ini";
 constexpr std::string_view kOwnPasswordFileName = "ownpass";
 constexpr std::string_view kLockFileName = "orvekan.lock";
+// The socket on which the running desktop program takes files from a second start.
+constexpr std::string_view kHandoffSocketName = "orvekan.sock";
 constexpr std::string_view kAddressBookFileName = "addbook.csv";
 // The working subdirectories made on a first start, in the order they are made.
 constexpr std::string_view kWorkSubdirs[] = {"crypt", "temp", "mail"};

@@ -8,6 +8,11 @@
 #include "mail/orvek_mail3.h"
 #include "mail_test_support.h"
 #include "screens/add_book.h"
+#include "screens/orvek_view.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QTableWidget>
 
 namespace orvekan::testing {
 namespace {
@@ -310,6 +315,48 @@ TEST_F(MailListTest, ConfirmedPasswordOpensTheListAndAnEditedOneIsRemembered) {
     EXPECT_EQ(State().settings.settingsDirty, 1);
     EXPECT_EQ(State().viewer.viewerPickMode, 1);
     EXPECT_EQ(State().viewer.viewerRecipientFilter, otherPublic);
+}
+
+TEST_F(MailListTest, MailPickedInTheListIsDecryptedByTheEditor) {
+    CreateMail();
+    Encrypt("一覧から選んだメール\n", MailInput{});
+    const std::string inbox = dir / "inbox";
+    QDir().mkpath(Q(inbox));
+    ASSERT_TRUE(WriteMailTextFile(inbox + "/m1.txt", Editor().CipherText(), nullptr));
+    MailInput other = MailInput::Titled("other");
+    other.toPublic = DerivePassword(0, "sazanka1");  // somebody else's mail is not listed
+    Encrypt("他人宛て\n", other);
+    ASSERT_TRUE(WriteMailTextFile(inbox + "/m0.txt", Editor().CipherText(), nullptr));
+    Editor().RichEdit1->clear();
+    Editor().RichEdit2->clear();
+    seam.ClearRecord();
+
+    OpenMailList([&](TOrvekMail3& m) {
+        m.Edit1->setText(Q(recipientPrivate));
+        m.Edit2->setText(Q(recipientPublic));
+        Click(m.BitBtn1);
+    });
+    TOrvekView& viewer = *forms->OrvekView;
+    ASSERT_TRUE(viewer.isVisible());
+    EXPECT_EQ(viewer.FilterComboBox1->currentText().toStdString(), "暗号化ﾌｧｲﾙ２ (*.txt)");
+    EXPECT_EQ(State().viewer.viewerPickMode, 1);
+    EXPECT_EQ(State().viewer.viewerRecipientFilter, recipientPublic);
+    viewer.SetDirectory(inbox);
+    viewer.Refresh();
+    int row = -1;
+    for (int r = 0; r < viewer.StringGrid1->rowCount(); ++r) {
+        const QTableWidgetItem* item = viewer.StringGrid1->item(r, 0);
+        if (item && item->text() == "m1.txt") row = r;
+    }
+    ASSERT_GE(row, 0);
+    viewer.StringGrid1->setCurrentCell(row, 0);
+    viewer.StringGrid1DblClick();
+
+    EXPECT_FALSE(viewer.isVisible());
+    EXPECT_EQ(Text(Editor().RichEdit1), "一覧から選んだメール\n");
+    EXPECT_TRUE(seam.messages.empty());
+    EXPECT_TRUE(State().startup.startupFile.empty());
+    EXPECT_TRUE(NoWorkFiles());
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         StartNormally();
+        // The encryption screen's boxes restored as ticked mark the settings changed at start;
+        // these tests watch what the dialog itself changes.
+        State().settings.settingsDirty = 0;
     }
     void RunDirectoryMenu(std::function<void(Torveksetd&)> script) {
         seam.dialogScripts.push_back([script](QDialog& d) {

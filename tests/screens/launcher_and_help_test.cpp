@@ -34,12 +34,12 @@ TEST_F(LauncherTest, SixButtonsWithShadowsWhereTheyBelong) {
         QRect geometry;
         bool enabled;
     } buttons[] = {
-        {l.BitBtn1, "BitBtn1", "暗号化(&A)", {36, 16, 125, 85}, false},
+        {l.BitBtn1, "BitBtn1", "暗号化(&A)", {36, 16, 125, 85}, true},
         {l.BitBtn2, "BitBtn2", "復号化(&F)", {172, 16, 125, 85}, false},
         {l.BitBtn6, "BitBtn6", "暗号ﾒｰﾙ(&M)", {36, 112, 125, 41}, false},
         {l.BitBtn3, "BitBtn3", "ｼｭﾚｯﾀﾞｰ(&S)", {172, 112, 125, 41}, false},
         {l.BitBtn5, "BitBtn5", "ｱﾄﾞﾚｽ帳(&B)", {36, 164, 125, 41}, true},
-        {l.BitBtn4, "BitBtn4", "ﾋﾞｭｰｱ(&V)", {172, 164, 125, 41}, false},
+        {l.BitBtn4, "BitBtn4", "ﾋﾞｭｰｱ(&V)", {172, 164, 125, 41}, true},
     };
     for (const auto& b : buttons) {
         SCOPED_TRACE(b.name);

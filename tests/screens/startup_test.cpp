@@ -8,6 +8,7 @@
 
 #include "engine/password.h"
 #include "engine/pipelines.h"
+#include "screens/orvek1.h"
 #include "screens/orvek_pass.h"
 #include "screens/orvekan_main.h"
 #include "screens/window_logic.h"
@@ -237,6 +238,9 @@ TEST_F(StartupTest, CommandLineFileChoosesTheScreenByItsContent) {
         forms->Orvekan->FormActivate();
         EXPECT_EQ(forms->Orvekan->LastStartupScreen(), c.screen);
         EXPECT_TRUE(State().startup.startupFile.empty());
+        // The encryption screen took the file as its input.
+        EXPECT_EQ(forms->Orvek1->Edit1->text().toStdString(),
+                  c.screen == StartupScreen::Encryption ? c.path : "");
         EXPECT_TRUE(seam.messages.empty());
         EXPECT_FALSE(forms->Orvekan->Closed());
     }
@@ -246,11 +250,11 @@ TEST_F(StartupTest, SecondInstanceIsToldAndGetsNoLock) {
     ASSERT_EQ(ResolveProgramDir(), ProgramDir());
     InstanceLock first;
     ScriptedUiSeam firstSeam;
-    ASSERT_TRUE(ClaimSingleInstance(firstSeam, first, ProgramDir()));
+    ASSERT_EQ(ClaimSingleInstance(firstSeam, first, ProgramDir()), ClaimOutcome::Run);
     EXPECT_TRUE(firstSeam.messages.empty());
 
     InstanceLock second;
-    EXPECT_FALSE(ClaimSingleInstance(seam, second, ProgramDir()));
+    EXPECT_EQ(ClaimSingleInstance(seam, second, ProgramDir()), ClaimOutcome::Refused);
     EXPECT_FALSE(second.Held());
     ASSERT_EQ(seam.messages.size(), 1u);
     EXPECT_EQ(seam.messages[0],
@@ -259,7 +263,7 @@ TEST_F(StartupTest, SecondInstanceIsToldAndGetsNoLock) {
 
     first.Release();
     seam.ClearRecord();
-    EXPECT_TRUE(ClaimSingleInstance(seam, second, ProgramDir()));
+    EXPECT_EQ(ClaimSingleInstance(seam, second, ProgramDir()), ClaimOutcome::Run);
     EXPECT_TRUE(seam.messages.empty());
 }
 

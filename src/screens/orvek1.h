@@ -1,0 +1,132 @@
+// "暗号化": turns one plain file, or a batch collected in the batch selection window, into
+// containers for one recipient. The window collects the input, the output names, the title, the
+// names and the recipient's public password and the options, and runs the encryption pipeline
+// off the window's thread while a progress dialog shows how far it has come.
+#pragma once
+
+#include <QMainWindow>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace orvekan {
+
+class Forms;
+class PipelineRunner;
+class TProgressDialog;
+
+class TOrvek1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TOrvek1(Forms& forms);
+    ~TOrvek1() override;
+
+    void FormActivate();
+    void FormClose();
+
+    void SpeedButton1Click();  // choose the input file
+    void SpeedButton2Click();  // run
+    void SpeedButton3Click();  // help
+    void SpeedButton4Click();  // batch selection
+    void SpeedButton5Click();  // viewer
+    void A1Click();            // change the output location
+    void Button1Click();       // address book
+    void KC1Click();
+    void KS1Click();
+    void KH2Click();
+    void KA1Click();
+
+    // The run's checks and one pipeline call: 0 on success, the pipeline's status on its
+    // failure, kCheckFailed after a failed check whose message was shown.
+    int RunEncryption();
+    static constexpr int kCheckFailed = 1000;
+
+    // Shows `EncryptDir` after the directory settings changed it.
+    void ShowEncryptDir();
+    // The base name of the output names last settled (`LastBaseName`).
+    const std::string& LastBaseName() const { return lastBaseName_; }
+    bool Running() const;
+
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    QLineEdit* Edit3;
+    QLineEdit* Edit9;
+    QLineEdit* Edit5;
+    QLineEdit* Edit6;
+    QLineEdit* Edit4;
+    QLineEdit* Edit8;
+    QPushButton* Button1;
+    QCheckBox* CheckBox1;
+    QCheckBox* CheckBox2;
+    QCheckBox* CheckBox3;
+    QCheckBox* CheckBox4;
+    QCheckBox* CheckBox5;
+    QCheckBox* CheckBox6;
+    QCheckBox* CheckBox7;
+    QCheckBox* CheckBox8;
+    QToolButton* SpeedButton1;
+    QToolButton* SpeedButton2;
+    QToolButton* SpeedButton3;
+    QToolButton* SpeedButton4;
+    QToolButton* SpeedButton5;
+    QMenu* F1;
+    QAction* O1;
+    QAction* M1;
+    QAction* R1;
+    QAction* A1;
+    QMenu* KH1;
+    QAction* KC1;
+    QAction* KS1;
+    QAction* KH2;
+    QAction* KA1;
+    TProgressDialog* Progress;
+
+    static constexpr int kHelpContext = 130;
+    static constexpr const char* kOpenFilter =
+        "すべてのファイル(*.*)|*.*|テキストファイル(*.TXT)|*.txt";
+    // The viewer's file-type list, containers first.
+    static constexpr const char* kViewerFilter =
+        "暗号化ﾌｧｲﾙ１ (*.cry)|*.cry|暗号化ﾌｧｲﾙ２ (*.txt)|*.txt|すべてのﾌｧｲﾙ (*.*)|*.*";
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void BuildMenus();
+    void BuildTools();
+    void BuildFields();
+    // One settled output path for `source` with `extension`, or empty (declined, all numbered
+    // names taken, or the input itself); remembers the base in `LastBaseName`.
+    std::string SettleOutput(const std::string& source, const char* extension);
+    // Both outputs anew for `source`, each only when its format box is ticked.
+    void SettleOutputs(const std::string& source);
+    void FormatBoxChanged(QCheckBox* box, QLineEdit* field, const char* extension,
+                          std::string& value);
+    void OptionBoxChanged(QCheckBox* box, std::string& value);
+    // Shows the outcome of one RunEncryption; true on success.
+    bool ReportRun(int status);
+    void RunSingle();
+    void RunBatch();
+    void ClearFiles();
+
+    Forms& forms_;
+    PipelineRunner* runner_;
+    std::string lastBaseName_;
+    std::string openDirectory_ = "/";
+    const std::vector<std::string>* batchInputs_ = nullptr;  // the files of a batch under way
+    int fileNumber_ = 1;  // the file's number in the run, for the progress dialog
+    bool activating_ = false;
+    bool closePending_ = false;
+};
+
+}  // namespace orvekan

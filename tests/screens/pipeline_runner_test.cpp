@@ -1,0 +1,108 @@
+// Long work off the window's thread: the event loop goes on meanwhile, a second run is refused,
+// progress and questions cross to the window's thread, failures come back to the caller.
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <stdexcept>
+
+#include "screens/pipeline_runner.h"
+#include "screens/progress_dialog.h"
+#include "window_test_support.h"
+
+namespace orvekan {
+namespace {
+
+TEST(PipelineRunnerTest, WindowsKeepWorkingWhileTheJobRunsAndASecondRunIsRefused) {
+    ScriptedUiSeam seam;
+    PipelineRunner runner(seam);
+    std::atomic<bool> release{false};
+    bool secondRan = false;
+    bool secondAccepted = true;
+    int ticks = 0;
+    std::vector<std::pair<quint64, quint64>> reported;
+    QObject::connect(&runner, &PipelineRunner::Progress,
+                     [&](quint64 done, quint64 total) { reported.emplace_back(done, total); });
+
+    // While the job waits, timers of the window's thread fire: one tries to start another
+    // run, the last lets the job finish.
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        if (ticks == 2) secondAccepted = runner.Run([&](const ProgressCallback&, UserPrompt&) {
+            secondRan = true;
+        });
+        if (ticks == 5) release = true;
+    });
+    timer.start(20);
+
+    const Qt::HANDLE windowThread = QThread::currentThreadId();
+    Qt::HANDLE jobThread = nullptr;
+    PromptAnswer answer = PromptAnswer::Ok;
+    seam.answers.push_back(PromptAnswer::Cancel);
+    const bool ran = runner.Run([&](const ProgressCallback& progress, UserPrompt& prompt) {
+        jobThread = QThread::currentThreadId();
+        progress(10, 100);
+        answer = prompt.Show({"上書きしますか？", "確認", PromptIcon::Question, PromptButtons::OkCancel});
+        while (!release) QThread::msleep(5);
+        progress(100, 100);
+    });
+    timer.stop();
+
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(runner.Running());
+    EXPECT_NE(jobThread, windowThread);
+    EXPECT_GE(ticks, 5);
+    EXPECT_FALSE(secondAccepted);
+    EXPECT_FALSE(secondRan);
+    // The question was asked on the window's seam and its answer came back to the job.
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_EQ(answer, PromptAnswer::Cancel);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back(), (std::pair<quint64, quint64>{100, 100}));
+}
+
+TEST(PipelineRunnerTest, AFailureOfTheJobReachesTheCallerAndTheRunnerIsFreeAgain) {
+    ScriptedUiSeam seam;
+    PipelineRunner runner(seam);
+    EXPECT_THROW(runner.Run([](const ProgressCallback&, UserPrompt&) {
+        throw std::runtime_error("disk gone");
+    }),
+                 std::runtime_error);
+    EXPECT_FALSE(runner.Running());
+    bool ran = false;
+    EXPECT_TRUE(runner.Run([&](const ProgressCallback&, UserPrompt&) { ran = true; }));
+    EXPECT_TRUE(ran);
+}
+
+TEST(ProgressDialogTest, ShowsTheFileItsNumberAndThePercentage) {
+    const struct {
+        uint64_t done, total;
+        int percent;
+    } cases[] = {
+        {0, 0, 0},       {0, 1000, 0},      {500, 1000, 50},
+        {999, 1000, 99}, {1000, 1000, 100}, {(1ull << 62), (1ull << 63), 50},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ProgressPercent(c.done, c.total), c.percent) << c.done;
+
+    TProgressDialog dialog("暗号化", nullptr);
+    dialog.Begin(12);
+    EXPECT_FALSE(dialog.isVisible());
+    dialog.ShowFile(3, "/home/someone/report.doc");
+    dialog.SetProgress(250, 1000);
+    EXPECT_EQ(dialog.Label1->text().toStdString(), "report.doc");
+    EXPECT_EQ(dialog.Label2->text().toStdString(), "3 / 12 件目");
+    EXPECT_EQ(dialog.Percent(), 25);
+    // The next file starts again from 0; the person cannot close the dialog of a run.
+    dialog.ShowFile(4, "/home/someone/b.txt");
+    EXPECT_EQ(dialog.Percent(), 0);
+    EXPECT_FALSE(dialog.close());
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.End();
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+}  // namespace
+}  // namespace orvekan
