@@ -210,6 +210,7 @@ TEST_F(MailSendTest, SendCommandDialogAndTheButtonFollowingIt) {
     ASSERT_TRUE(forms->Orvekan->BitBtn6->isEnabled());
 
     // Cancel changes nothing.
+    State().settings.settingsDirty = 0;
     seam.dialogScripts.push_back([](QDialog& d) {
         auto& c = static_cast<TOrvekComd&>(d);
         c.Edit1->setText("ignored %%A");
