@@ -29,7 +29,7 @@ struct MailState {
 };
 
 class MailForms {
-  public:
+public:
     // Creates the mail windows and hands the editor and the send command dialog to the
     // launcher.
     explicit MailForms(Forms& forms);

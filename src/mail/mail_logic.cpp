@@ -48,8 +48,7 @@ PromptMessage MailError(const char* text, PromptIcon icon) {
     return PromptMessage{text, kCaptionError, icon, PromptButtons::Ok};
 }
 
-std::optional<PromptMessage> TypedPasswordProblem(const std::string& typed,
-                                                  const char* emptyText) {
+std::optional<PromptMessage> TypedPasswordProblem(const std::string& typed, const char* emptyText) {
     switch (PrivatePassword::FromTyped(typed).problem()) {
         case PasswordProblem::kNone:
             return std::nullopt;

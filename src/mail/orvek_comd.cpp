@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <cstdint>
+#include <tuple>
 
 #include "screens/ui_seam.h"
 #include "screens/widget_support.h"
@@ -17,10 +18,7 @@ TOrvekComd::TOrvekComd(UiSeam& seam, QWidget* parent)
     Edit1 = Place<QLineEdit>(this, "Edit1", {12, 40, 428, 24});
     // No length limit; only what the settings file can hold.
     LimitField(Edit1, SIZE_MAX, FieldKind::Text);
-    BitBtn1 = Place<QPushButton>(this, "BitBtn1", {168, 76, 84, 28}, Q("OK"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = Place<QPushButton>(this, "BitBtn2", {260, 76, 84, 28}, Q("キャンセル"));
-    BitBtn2->setAutoDefault(false);
+    std::tie(BitBtn1, BitBtn2) = OkCancelButtons(168, 76);
     HelpBtn = Place<QPushButton>(this, "HelpBtn", {352, 76, 88, 28}, Q("ヘルプ(&H)"));
     HelpBtn->setAutoDefault(false);
 

@@ -14,7 +14,7 @@ class UiSeam;
 
 class TOrvekComd : public MailDialog {
     Q_OBJECT
-  public:
+public:
     TOrvekComd(UiSeam& seam, QWidget* parent);
 
     void FormCreate();
@@ -29,7 +29,7 @@ class TOrvekComd : public MailDialog {
 
     static constexpr int kHelpContext = 930;
 
-  private:
+private:
     UiSeam& seam_;
 };
 

@@ -220,7 +220,6 @@ TOrvekMail::TOrvekMail(MailForms& mail) : QWidget(nullptr, Qt::Window), mail_(ma
         FormActivate();
     });
 
-
     FormCreate();
 }
 

@@ -25,7 +25,7 @@ struct BaseKey;
 
 class TOrvekMail : public QWidget {
     Q_OBJECT
-  public:
+public:
     explicit TOrvekMail(MailForms& mail);
 
     void FormCreate();
@@ -102,7 +102,7 @@ class TOrvekMail : public QWidget {
     static constexpr const char* kMailListFilter =
         "暗号化ﾌｧｲﾙ２ (*.txt)|*.txt|暗号化ﾌｧｲﾙ１ (*.cry)|*.cry|すべてのﾌｧｲﾙ (*.*)|*.*";
 
-  protected:
+protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -111,7 +111,7 @@ class TOrvekMail : public QWidget {
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     QPlainTextEdit* MakePane(QFrame* panel, const char* name, QMenu* menu);
     void LayoutPanes();
     void SelectAll(QPlainTextEdit* pane);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <tuple>
 
 #include "engine/pipelines.h"
 #include "mail/mail_forms.h"
@@ -54,10 +55,7 @@ TOrvekMail1::TOrvekMail1(MailForms& mail, QWidget* parent)
     GroupBox2 = Place<QGroupBox>(this, "GroupBox2", {192, 152, 168, 52}, Q("ファイル圧縮"));
     CheckBox8 = Place<QCheckBox>(GroupBox2, "CheckBox8", {12, 22, 140, 22}, Q("圧縮する"));
 
-    BitBtn1 = Place<QPushButton>(this, "BitBtn1", {96, 220, 84, 28}, Q("OK"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = Place<QPushButton>(this, "BitBtn2", {192, 220, 84, 28}, Q("キャンセル"));
-    BitBtn2->setAutoDefault(false);
+    std::tie(BitBtn1, BitBtn2) = OkCancelButtons(96, 220);
 
     connect(Button1, &QPushButton::clicked, this, &TOrvekMail1::Button1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TOrvekMail1::BitBtn1Click);

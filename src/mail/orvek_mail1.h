@@ -17,7 +17,7 @@ class MailForms;
 
 class TOrvekMail1 : public MailDialog {
     Q_OBJECT
-  public:
+public:
     TOrvekMail1(MailForms& mail, QWidget* parent);
 
     void FormCreate();
@@ -41,10 +41,10 @@ class TOrvekMail1 : public MailDialog {
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
 
-  protected:
+protected:
     void changeEvent(QEvent* event) override;
 
-  private:
+private:
     void Encrypt();
 
     MailForms& mail_;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 
 #include "engine/container.h"
 #include "mail/mail_forms.h"
@@ -28,10 +29,7 @@ TOrvekMail2::TOrvekMail2(MailForms& mail, QWidget* parent)
     Edit3->setEchoMode(QLineEdit::Password);
     LimitField(Edit3, 8, FieldKind::Ascii);
 
-    BitBtn1 = Place<QPushButton>(this, "BitBtn1", {110, 94, 84, 28}, Q("OK"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = Place<QPushButton>(this, "BitBtn2", {206, 94, 84, 28}, Q("キャンセル"));
-    BitBtn2->setAutoDefault(false);
+    std::tie(BitBtn1, BitBtn2) = OkCancelButtons(110, 94);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TOrvekMail2::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);

@@ -14,7 +14,7 @@ class MailForms;
 
 class TOrvekMail2 : public MailDialog {
     Q_OBJECT
-  public:
+public:
     TOrvekMail2(MailForms& mail, QWidget* parent);
 
     void FormActivate() override;
@@ -31,7 +31,7 @@ class TOrvekMail2 : public MailDialog {
     // Wrong private passwords in a row after which the signer fields are cleared as well.
     static constexpr int kMaxPasswordFailures = 5;
 
-  private:
+private:
     void Decrypt();
 
     MailForms& mail_;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 
 #include "mail/mail_forms.h"
 #include "mail/mail_logic.h"
@@ -25,10 +26,7 @@ TOrvekMail3::TOrvekMail3(MailForms& mail, QWidget* parent)
     LimitField(Edit2, 8, FieldKind::Ascii);
     CheckBox1 = Place<QCheckBox>(this, "CheckBox1", {12, 78, 200, 22}, Q("公開ﾊﾟｽﾜｰﾄﾞを保存"));
 
-    BitBtn1 = Place<QPushButton>(this, "BitBtn1", {64, 112, 84, 28}, Q("OK"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = Place<QPushButton>(this, "BitBtn2", {160, 112, 84, 28}, Q("キャンセル"));
-    BitBtn2->setAutoDefault(false);
+    std::tie(BitBtn1, BitBtn2) = OkCancelButtons(64, 112);
 
     connect(Edit2, &QLineEdit::textChanged, this, &TOrvekMail3::Edit2Change);
     // A tick set by the program counts like a click.

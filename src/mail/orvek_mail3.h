@@ -15,7 +15,7 @@ class MailForms;
 
 class TOrvekMail3 : public MailDialog {
     Q_OBJECT
-  public:
+public:
     TOrvekMail3(MailForms& mail, QWidget* parent);
 
     void FormCreate();
@@ -35,7 +35,7 @@ class TOrvekMail3 : public MailDialog {
 
     static constexpr int kMaxAttempts = 5;
 
-  private:
+private:
     MailForms& mail_;
 };
 

@@ -12,7 +12,7 @@ namespace orvekan {
 
 class TOrvekMail4 : public MailDialog {
     Q_OBJECT
-  public:
+public:
     explicit TOrvekMail4(QWidget* parent);
 
     // `Edit1` holds the signer's public password, set before the dialog is shown.

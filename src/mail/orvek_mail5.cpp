@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 
 #include "screens/widget_support.h"
 
@@ -14,10 +15,7 @@ TOrvekMail5::TOrvekMail5(QWidget* parent) : MailDialog(parent, "OrvekMail5", "�
     Edit1 = Place<QLineEdit>(this, "Edit1", {110, 42, 250, 24});
     Label3 = Place<QLabel>(this, "Label3", {12, 74, 96, 24}, Q("送り先氏名"));
     Edit2 = Place<QLineEdit>(this, "Edit2", {110, 74, 250, 24});
-    BitBtn1 = Place<QPushButton>(this, "BitBtn1", {96, 116, 84, 28}, Q("OK"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = Place<QPushButton>(this, "BitBtn2", {192, 116, 84, 28}, Q("ｷｬﾝｾﾙ"));
-    BitBtn2->setAutoDefault(false);
+    std::tie(BitBtn1, BitBtn2) = OkCancelButtons(96, 116, "ｷｬﾝｾﾙ");
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }

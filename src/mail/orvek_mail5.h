@@ -12,7 +12,7 @@ namespace orvekan {
 
 class TOrvekMail5 : public MailDialog {
     Q_OBJECT
-  public:
+public:
     explicit TOrvekMail5(QWidget* parent);
 
     QLabel* Label1;

@@ -1,6 +1,9 @@
 // The mail encryption and decryption dialogs and the own-password check before the mail list.
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
+#include <QTableWidget>
 
 #include "engine/container.h"
 #include "engine/pipelines.h"
@@ -9,10 +12,6 @@
 #include "mail_test_support.h"
 #include "screens/add_book.h"
 #include "screens/orvek_view.h"
-
-#include <QComboBox>
-#include <QDir>
-#include <QTableWidget>
 
 namespace orvekan::testing {
 namespace {
@@ -264,7 +263,7 @@ TEST_F(MailTest, EncryptionDialogStartsFromTheSettingsAndTakesAddressBookPicks) 
 }
 
 class MailListTest : public MailTest {
-  protected:
+protected:
     // Presses "暗号ﾒｰﾙ一覧" and runs `script` on the password dialog.
     void OpenMailList(std::function<void(TOrvekMail3&)> script) {
         seam.dialogScripts.push_back([script](QDialog& d) {

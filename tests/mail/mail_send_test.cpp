@@ -15,7 +15,7 @@ namespace orvekan::testing {
 namespace {
 
 class MailSendTest : public MailTest {
-  protected:
+protected:
     void SetUp() override {
         MailTest::SetUp();
         WriteAddressBook("佐藤 花子," + recipientPublic + ",03-1234-5678,hanako@example.jp,\r\n");
@@ -94,7 +94,7 @@ TEST_F(MailSendTest, HostileTitleArrivesAsOneArgument) {
 // Starts the programs for real, like the desktop program, and answers everything else from
 // the script.
 class LaunchingSeam : public ScriptedUiSeam {
-  public:
+public:
     bool StartProgram(const std::string& program, const std::vector<std::string>& args) override {
         ScriptedUiSeam::StartProgram(program, args);
         return real.StartProgram(program, args);

@@ -53,7 +53,7 @@ struct MailInput {
 };
 
 class MailTest : public WindowTest {
-  protected:
+protected:
     void SetUp() override {
         WindowTest::SetUp();
         StartNormally();
