@@ -26,7 +26,8 @@ constexpr const char* kUsage =
     "      --password-file FILE 非公開パスワードをファイルの1行目から読む (既定: 端末で尋ねる)\n"
     "      --delete-input       復号化後に暗号化ファイルを裁断する\n"
     "  -y, --yes                上書きなどの質問にすべて「はい」と答える\n"
-    "終了コード: 0 成功, 1 失敗, 2 パスワード違い, 3 改ざんの可能性, 64 使い方の誤り\n";
+    "終了コード: 0 成功, 1 失敗, 2 パスワード違い, 3 改ざんの可能性, 64 使い方の誤り\n"
+    "  ファイルごとに結果が違うときは 2、1、3 の順に優先します (出力されなかったファイルがあることを先に伝えます)。\n";
 
 const std::vector<OptionSpec> kOptions = {
     {"out-dir", 'o', true}, {"password-file", 0, true}, {"delete-input", 0, false},
@@ -43,6 +44,18 @@ void ShowHeader(const std::string& input, const ContainerSummary& summary, const
     if (!h.signerPublicPassword.empty()) {
         std::fprintf(stderr, "  署名者: %s %s\n", safe(h.signerPublicPassword).c_str(),
                      signerName.empty() ? "(アドレス帳にありません)" : safe(signerName).c_str());
+    }
+}
+
+// The order in which the results of a run over several files decide its exit status: a file
+// left undone (wrong password, then any other failure) outranks one decrypted with the
+// tampering warning, whose output exists.
+int ExitRank(int status) {
+    switch (status) {
+        case kExitWrongPassword: return 3;
+        case kExitFailure: return 2;
+        case kExitTampered: return 1;
+        default: return 0;
     }
 }
 
@@ -64,11 +77,7 @@ int DecryptCommand(const Args& args) {
     TerminalPrompt prompt(parsed.Has("yes"));
     int exitStatus = kExitOk;
     auto worse = [&](int status) {
-        // A wrong password or tampering says more than a plain failure; keep the most telling.
-        if (exitStatus == kExitOk || status == kExitTampered ||
-            (status == kExitWrongPassword && exitStatus == kExitFailure)) {
-            exitStatus = status;
-        }
+        if (ExitRank(status) > ExitRank(exitStatus)) exitStatus = status;
     };
     for (const std::string& input : parsed.operands) {
         ContainerSummary& summary = State().decryption.containerSummary;

@@ -62,57 +62,50 @@ std::string Hex(const char* format, unsigned value) {
     return buf;
 }
 
-}  // namespace
-
-std::string TerminalSafe(std::string_view text) {
+// Copies `text`, putting `escape(codePoint, firstByte)` in place of every character (or
+// invalid byte, code point kInvalid) for which it returns something.
+template <typename Escape>
+std::string Rewrite(std::string_view text, Escape escape) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const size_t start = i;
         const char32_t cp = NextCodePoint(text, i);
-        if (cp == kInvalid) {
-            out += Hex("\\x%02X", static_cast<uint8_t>(text[start]));
-        } else if (cp == '\t') {
-            out += "\\t";
-        } else if (cp == '\n') {
-            out += "\\n";
-        } else if (cp == '\r') {
-            out += "\\r";
-        } else if (cp < 0x80 && IsControl(cp)) {
-            out += Hex("\\x%02X", static_cast<unsigned>(cp));
-        } else if (IsControl(cp) || IsBidiControl(cp)) {
-            out += Hex("\\u%04X", static_cast<unsigned>(cp));
-        } else {
+        const std::string replacement = escape(cp, static_cast<uint8_t>(text[start]));
+        if (replacement.empty()) {
             out.append(text.substr(start, i - start));
+        } else {
+            out += replacement;
         }
     }
     return out;
 }
 
+}  // namespace
+
+std::string TerminalSafe(std::string_view text) {
+    return Rewrite(text, [](char32_t cp, uint8_t byte) -> std::string {
+        if (cp == kInvalid) return Hex("\\x%02X", byte);
+        if (cp == '\t') return "\\t";
+        if (cp == '\n') return "\\n";
+        if (cp == '\r') return "\\r";
+        if (cp < 0x80 && IsControl(cp)) return Hex("\\x%02X", static_cast<unsigned>(cp));
+        if (IsControl(cp) || IsBidiControl(cp)) return Hex("\\u%04X", static_cast<unsigned>(cp));
+        return {};
+    });
+}
+
 std::string JsonQuoted(std::string_view text) {
-    std::string out = "\"";
-    for (size_t i = 0; i < text.size();) {
-        const size_t start = i;
-        const char32_t cp = NextCodePoint(text, i);
-        if (cp == kInvalid) {
-            out += "\\ufffd";
-        } else if (cp == '"') {
-            out += "\\\"";
-        } else if (cp == '\\') {
-            out += "\\\\";
-        } else if (cp == '\n') {
-            out += "\\n";
-        } else if (cp == '\r') {
-            out += "\\r";
-        } else if (cp == '\t') {
-            out += "\\t";
-        } else if (IsControl(cp) || IsBidiControl(cp)) {
-            out += Hex("\\u%04x", static_cast<unsigned>(cp));
-        } else {
-            out.append(text.substr(start, i - start));
-        }
-    }
-    return out + "\"";
+    return "\"" + Rewrite(text, [](char32_t cp, uint8_t) -> std::string {
+        if (cp == kInvalid) return "\\ufffd";
+        if (cp == '"') return "\\\"";
+        if (cp == '\\') return "\\\\";
+        if (cp == '\n') return "\\n";
+        if (cp == '\r') return "\\r";
+        if (cp == '\t') return "\\t";
+        if (IsControl(cp) || IsBidiControl(cp)) return Hex("\\u%04x", static_cast<unsigned>(cp));
+        return {};
+    }) + "\"";
 }
 
 }  // namespace orvekan

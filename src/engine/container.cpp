@@ -10,6 +10,7 @@
 #include "common/file_io.h"
 #include "common/file_name.h"
 #include "engine/armour.h"
+#include "engine/output_names.h"
 
 namespace orvekan {
 namespace {
@@ -165,6 +166,51 @@ int BuildHeaderBlock(const ContainerHeader& h, WorkBuffer& work, std::string* er
     if (!PutText(work, pos, h.signerPublicPassword, "SignerPublicPassword", error)) return -1;
     work[pos] = h.compressed ? '1' : '0';
     return static_cast<int>(fileDateTimeOffset);
+}
+
+ContainerHeader EncryptionHeader(const std::string& inputPath, const std::string& title,
+                                 const std::string& fromName, const std::string& toName,
+                                 const std::string& toPublicPassword,
+                                 const std::string& signerPublicPassword, bool compressed, time_t now) {
+    ContainerHeader header;
+    header.versionTag = std::string(kVersionTag);
+    header.title = title;
+    header.fromName = fromName;
+    header.toName = toName;
+    header.toPublicPassword = toPublicPassword;
+    header.createdDate = ShortDateText(now);
+    header.createdTime = LongTimeText(now);
+    header.sourceName = StoredSourceName(inputPath);
+    header.signerPublicPassword = signerPublicPassword;
+    header.compressed = compressed;
+    return header;
+}
+
+HeaderCheck CheckHeaderFields(const ContainerHeader& header) {
+    const std::pair<const std::string*, HeaderField> texts[] = {
+        {&header.versionTag, HeaderField::kVersionTag},
+        {&header.title, HeaderField::kTitle},
+        {&header.fromName, HeaderField::kFromName},
+        {&header.toName, HeaderField::kToName},
+        {&header.toPublicPassword, HeaderField::kToPublicPassword},
+        {&header.createdDate, HeaderField::kCreated},
+        {&header.createdTime, HeaderField::kCreated},
+        {&header.sourceName, HeaderField::kSourceName},
+        {&header.signerPublicPassword, HeaderField::kSigner},
+    };
+    for (const auto& [text, field] : texts) {
+        auto bytes = Utf8ToCp932(*text);
+        if (!bytes || bytes->find('\0') != std::string::npos) return {HeaderProblem::kNotStorable, field};
+    }
+    WorkBuffer work{};
+    if (BuildHeaderBlock(header, work) >= 0) return {};
+    // Without the texts the person typed, does the source name fit?
+    ContainerHeader nameOnly = header;
+    nameOnly.title.clear();
+    nameOnly.fromName.clear();
+    nameOnly.toName.clear();
+    if (BuildHeaderBlock(nameOnly, work) < 0) return {HeaderProblem::kTooLong, HeaderField::kSourceName};
+    return {HeaderProblem::kTooLong, HeaderField::kTogether};
 }
 
 int WriteContainer(const std::string& payloadPath, const std::string& containerPath,

@@ -286,5 +286,42 @@ TEST_F(ContainerTest, ReadFailureInThePayloadIsNotTheEndOfTheData) {
     EXPECT_EQ(WriteContainer(dir / "payload", dir / "no/such/dir.cry", work, offset), -2);
 }
 
+TEST(CheckHeaderFields, NamesTheFieldThatCannotBeWritten) {
+    ContainerHeader fine;
+    fine.versionTag = std::string(kVersionTag);
+    fine.toPublicPassword = "2:TMZti2";
+    fine.createdDate = "2026/12/12";
+    fine.createdTime = "18:30:00";
+    fine.sourceName = std::string(70, 'n') + ".txt";
+    fine.signerPublicPassword = "pGJG?IVR";
+    ContainerHeader full = fine;  // every typed text at its 30-byte limit
+    full.title = std::string(30, 't');
+    full.fromName = std::string(15, 'f') + "山田太郎山田太郎";
+    full.toName = std::string(30, 'o');
+    struct Case {
+        const char* what;
+        ContainerHeader header;
+        HeaderProblem problem;
+        HeaderField field;
+    } cases[] = {
+        {"fits", fine, HeaderProblem::kNone, HeaderField::kNone},
+        {"emoji title", fine, HeaderProblem::kNotStorable, HeaderField::kTitle},
+        {"zero byte in a name", fine, HeaderProblem::kNotStorable, HeaderField::kToName},
+        {"long extension", fine, HeaderProblem::kTooLong, HeaderField::kSourceName},
+        {"all at their limits", full, HeaderProblem::kTooLong, HeaderField::kTogether},
+    };
+    cases[1].header.title = "\xF0\x9F\x98\x80";
+    cases[2].header.toName = std::string("a\0b", 3);
+    cases[3].header.sourceName = "a." + std::string(200, 'x');
+    for (const auto& c : cases) {
+        const HeaderCheck check = CheckHeaderFields(c.header);
+        EXPECT_EQ(check.problem, c.problem) << c.what;
+        EXPECT_EQ(check.field, c.field) << c.what;
+        WorkBuffer work{};
+        // The check agrees with the builder it predicts.
+        EXPECT_EQ(BuildHeaderBlock(c.header, work) >= 0, c.problem == HeaderProblem::kNone) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace orvekan
