@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/interrupt_cleanup.h"
+#include "mail/mail_forms.h"
 #include "screens/forms.h"
 #include "screens/instance_handoff.h"
 #include "screens/orvekan_main.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     }
 
     orvekan::Forms forms(seam, args);
+    orvekan::MailForms mail(forms);
     QObject::connect(forms.Orvekan.get(), &orvekan::TOrvekan::LauncherClosed, &app,
                      &QApplication::quit, Qt::QueuedConnection);
     // Without the socket a second start is told that Orvekan runs, as before; this run goes on.

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QListWidget>
 #include <QTableWidget>
@@ -23,6 +24,15 @@
 
 #include "common/cp932.h"
 #include "engine/pipelines.h"
+#include "mail/mail_forms.h"
+#include "mail/mail_text.h"
+#include "mail/orvek_comd.h"
+#include "mail/orvek_mail.h"
+#include "mail/orvek_mail1.h"
+#include "mail/orvek_mail2.h"
+#include "mail/orvek_mail3.h"
+#include "mail/orvek_mail4.h"
+#include "mail/orvek_mail5.h"
 #include "screens/about_box.h"
 #include "screens/add_book.h"
 #include "screens/forms.h"
@@ -157,6 +167,68 @@ void RenderEncryptionWindows(Forms& forms, const QString& sample) {
     Save(screen.Progress, "34-progress");
     screen.Progress->End();
     screen.hide();
+}
+
+// The mail editor with a mail in both panes, its dialogs and the send command settings.
+void RenderMailWindows(Forms& forms) {
+    State().settings.mailSend = "mailer -t %%A -s \"%%T\" -a %%F";
+    State().settings.senderName = "山田 太郎";
+    State().settings.check1 = "True";
+    MailForms mail(forms);
+    TOrvekMail& editor = *mail.OrvekMail;
+
+    const std::string text =
+        "佐藤 花子 様\n\nいつもお世話になっております。\n来週の打合せは①番会議室で"
+        "１０時～１１時です。\n資料は前日までにお送りします。\n\n山田 太郎\n";
+    const std::string programDir = State().startup.programDir;
+    const std::string plain = programDir + "render-mail.txt";
+    const std::string cipher = programDir + "render-mail-cry.txt";
+    if (!WriteMailTextFile(plain, text, nullptr) ||
+        EncryptFile(PipelineContext{programDir, {}}, plain, "", cipher, "打合せの件", "山田 太郎",
+                    "佐藤 花子", "Ab3dEf9h", "", false, false) != EncryptStatus::kOk) {
+        std::fprintf(stderr, "cannot encrypt the sample mail\n");
+        return;
+    }
+    editor.RichEdit1->setPlainText(QString::fromStdString(text));
+    editor.LoadPaneFrom(editor.RichEdit2, cipher);
+    Save(&editor, "40-mail-editor");
+    SaveMenu(editor.PopupMenu1, "41-mail-menu-plain");
+    SaveMenu(editor.PopupMenu2, "42-mail-menu-cipher");
+
+    TOrvekMail1& encrypt = *mail.OrvekMail1;
+    encrypt.Edit1->setText(QString::fromUtf8("打合せの件"));
+    encrypt.Edit3->setText(QString::fromUtf8("佐藤 花子"));
+    encrypt.Edit4->setText("Ab3dEf9h");
+    Save(&encrypt, "43-mail-encrypt");
+    encrypt.reject();
+
+    mail.state.mailSigner = "Ab3dEf9h";
+    TOrvekMail2& decrypt = *mail.OrvekMail2;
+    decrypt.show();  // its activation fills the signer
+    decrypt.Edit3->setText("hidamari");
+    Save(&decrypt, "44-mail-decrypt");
+    decrypt.reject();
+
+    TOrvekMail3& password = *mail.OrvekMail3;
+    password.show();
+    password.Edit1->setText("hidamari");
+    Save(&password, "45-mail-password");
+    password.reject();
+
+    TOrvekMail4& signature = *mail.OrvekMail4;
+    signature.Edit1->setText("Ab3dEf9h");
+    Save(&signature, "46-mail-signature");
+    signature.reject();
+
+    TOrvekMail5& confirm = *mail.OrvekMail5;
+    confirm.Edit1->setText("hanako@example.jp");
+    confirm.Edit2->setText(QString::fromUtf8("佐藤 花子"));
+    Save(&confirm, "47-mail-send-confirm");
+    confirm.reject();
+
+    Save(mail.OrvekComd, "48-send-command");
+    mail.OrvekComd->reject();
+    editor.hide();
 }
 
 }  // namespace
@@ -301,5 +373,7 @@ int main(int argc, char** argv) {
     forms.Orvekshu->Panel->AddFiles({report, sent + "/古い見積書.xls"});
     Save(forms.Orvekshu.get(), "22-shredder");
     forms.Orvekshu->hide();
+
+    RenderMailWindows(forms);
     return 0;
 }

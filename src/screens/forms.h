@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+class QDialog;
+class QWidget;
+
 namespace orvekan {
 
 class UiSeam;
@@ -53,6 +56,9 @@ public:
     std::unique_ptr<TOrvek12> Orvek12;
     std::unique_ptr<TOrvek22> Orvek22;
     std::unique_ptr<TOrvekView> OrvekView;
+    // The mail editor and the send command dialog, made with the mail windows after these.
+    QWidget* OrvekMail = nullptr;
+    QDialog* OrvekComd = nullptr;
 };
 
 }  // namespace orvekan

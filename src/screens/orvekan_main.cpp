@@ -301,6 +301,8 @@ void TOrvekan::FormClose() {
     // The encryption screen keeps its names in the settings when it closes: before they are
     // written.
     if (forms_.Orvek1->isVisible()) forms_.Orvek1->close();
+    // Closing the mail editor records its geometry in the settings saved below.
+    if (forms_.OrvekMail) forms_.OrvekMail->close();
 
     if (State().startup.startupIncomplete == 0) {
         std::string error;
@@ -323,7 +325,15 @@ void TOrvekan::ShowScreen(QWidget& screen) {
 }
 void TOrvekan::BitBtn2Click() { ShowScreen(*forms_.Orvek2); }
 void TOrvekan::BitBtn3Click() { ShowScreen(*forms_.Orvekshu); }
-void TOrvekan::BitBtn6Click() {}
+void TOrvekan::BitBtn6Click() {
+    if (forms_.OrvekMail) ShowScreen(*forms_.OrvekMail);
+}
+
+void TOrvekan::MailWindowsReady() {
+    BitBtn6->setEnabled(true);
+    BitBtn6->setToolTip(QString());
+    K2->setEnabled(true);
+}
 
 void TOrvekan::BitBtn4Click() {
     State().viewer.viewerPickMode = 0;
@@ -363,7 +373,9 @@ void TOrvekan::P1Click() {
     }
 }
 
-void TOrvekan::K2Click() {}
+void TOrvekan::K2Click() {
+    if (forms_.OrvekComd) forms_.seam.RunModal(*forms_.OrvekComd);
+}
 
 void TOrvekan::KC1Click() { forms_.seam.Help(HelpCommand::Contents); }
 void TOrvekan::KS1Click() { forms_.seam.Help(HelpCommand::KeywordSearch); }

@@ -41,6 +41,8 @@ public:
     void KH2Click();      // help on help
     void KA1Click();      // version information
 
+    // The mail editor and the send command dialog exist: their button and menu item work.
+    void MailWindowsReady();
     // A file handed over by a second start of the program (empty: none). It is taken as the
     // command-line file is at the start: classified, and the matching screen opened.
     bool CanTakeHandedFile() const;

@@ -134,10 +134,12 @@ std::optional<std::string> QtUiSeam::SaveFileName(const FileDialogRequest& r) {
 
 std::optional<FontChoice> QtUiSeam::ChooseFont(const FontChoice& initial) {
     bool ok = false;
-    QFont font = QFontDialog::getFont(&ok, QFont(Q(initial.family), initial.pointSize),
-                                      DialogParent());
+    QFont start(Q(initial.family), initial.pointSize);
+    start.setBold(initial.bold);
+    start.setItalic(initial.italic);
+    QFont font = QFontDialog::getFont(&ok, start, DialogParent());
     if (!ok) return std::nullopt;
-    return FontChoice{font.family().toStdString(), font.pointSize()};
+    return FontChoice{font.family().toStdString(), font.pointSize(), font.bold(), font.italic()};
 }
 
 std::optional<std::string> QtUiSeam::ChooseDirectory(const std::string& caption,

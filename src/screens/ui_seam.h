@@ -31,6 +31,8 @@ struct FileDialogRequest {
 struct FontChoice {
     std::string family;
     int pointSize = 10;
+    bool bold = false;
+    bool italic = false;
 };
 
 class UiSeam : public UserPrompt {

@@ -1,0 +1,36 @@
+// "送信ｺﾏﾝﾄﾞ入力": the person's own command that sends an encrypted mail, with the
+// placeholders "%%A" (address), "%%F" (cipher text file) and "%%T" (title).
+#pragma once
+
+#include "mail/mail_dialog.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace orvekan {
+
+class UiSeam;
+
+class TOrvekComd : public MailDialog {
+    Q_OBJECT
+public:
+    TOrvekComd(UiSeam& seam, QWidget* parent);
+
+    void FormCreate();
+    void BitBtn1Click();
+    void HelpBtnClick();
+
+    QLabel* Label1;
+    QLineEdit* Edit1;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QPushButton* HelpBtn;
+
+    static constexpr int kHelpContext = 930;
+
+private:
+    UiSeam& seam_;
+};
+
+}  // namespace orvekan

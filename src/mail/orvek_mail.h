@@ -1,0 +1,130 @@
+// "暗号メール": the mail editor. Plain text on the left, the same mail as a text-armoured
+// container on the right; its dialogs encrypt one into the other and back, and the cipher text
+// can be handed to the person's own send command.
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+#include "mail/mail_logic.h"
+#include "screens/ui_seam.h"
+
+class QFrame;
+class QLabel;
+class QMenu;
+class QAction;
+class QPlainTextEdit;
+class QStatusBar;
+class QToolButton;
+
+namespace orvekan {
+
+class MailForms;
+struct ContainerHeader;
+struct BaseKey;
+
+class TOrvekMail : public QWidget {
+    Q_OBJECT
+public:
+    explicit TOrvekMail(MailForms& mail);
+
+    void FormCreate();
+    void FormActivate();
+    void FormResize();
+    void FormClose();
+    // A mouse movement over the window's own surface (the gap between the panes).
+    void FormMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x);
+
+    void SpeedButton1Click();   // load plain text
+    void SpeedButton2Click();   // save plain text
+    void SpeedButton3Click();   // select all, plain pane
+    void SpeedButton4Click();   // encrypt
+    void SpeedButton5Click();   // load cipher text
+    void SpeedButton6Click();   // save cipher text
+    void SpeedButton7Click();   // select all, cipher pane
+    void SpeedButton8Click();   // decrypt
+    void SpeedButton9Click();   // help
+    void SpeedButton10Click();  // font
+    void SpeedButton11Click();  // send
+    void SpeedButton12Click();  // mail list
+    void CopyPlainClick();
+    void PastePlainClick();
+    void CopyCipherClick();
+    void PasteCipherClick();
+
+    // The panes' text as the mail holds it (UTF-8, LF line ends).
+    std::string PlainText() const;
+    std::string CipherText() const;
+    // Work-file traffic of the dialogs; false after the failure was reported.
+    bool SavePaneTo(QPlainTextEdit* pane, const std::string& path);
+    bool LoadPaneFrom(QPlainTextEdit* pane, const std::string& path);
+    // Decrypts "mailcry.txt" (already probed: `header`, `key`) into the plain pane, shows how
+    // it ended and wipes both work files.
+    void DecryptCipherFile(const ContainerHeader& header, const BaseKey& key);
+
+    const PaneWidths& Panes() const { return panes_; }
+    // The file dialogs' start folders, as the last activation set them.
+    const FileDialogRequest& OpenDialog1() const { return openDialog1_; }
+    const FileDialogRequest& SaveDialog1() const { return saveDialog1_; }
+    const FileDialogRequest& OpenDialog2() const { return openDialog2_; }
+    const FileDialogRequest& SaveDialog2() const { return saveDialog2_; }
+
+    QFrame* Panel5;
+    QToolButton* SpeedButton10;
+    QToolButton* SpeedButton9;
+    QFrame* Panel1;
+    QFrame* Panel2;
+    QLabel* Panel2Caption;
+    QToolButton* SpeedButton1;
+    QToolButton* SpeedButton2;
+    QToolButton* SpeedButton3;
+    QToolButton* SpeedButton4;
+    QPlainTextEdit* RichEdit1;
+    QFrame* Panel3;
+    QFrame* Panel4;
+    QLabel* Panel4Caption;
+    QToolButton* SpeedButton5;
+    QToolButton* SpeedButton6;
+    QToolButton* SpeedButton7;
+    QToolButton* SpeedButton8;
+    QToolButton* SpeedButton12;
+    QToolButton* SpeedButton11;
+    QPlainTextEdit* RichEdit2;
+    QStatusBar* StatusBar1;
+    QMenu* PopupMenu1;
+    QMenu* PopupMenu2;
+    QAction* K11;
+
+    static constexpr int kHelpContext = 190;
+    static constexpr int kBarHeight = 33;
+    static constexpr const char* kPlainFilter = "テキストファイル|*.txt|すべてのファイル|*.*";
+    static constexpr const char* kCipherFilter = "暗号化ﾃｷｽﾄﾌｧｲﾙ|*.txt|すべてのファイル|*.*";
+    static constexpr const char* kMailListFilter =
+        "暗号化ﾌｧｲﾙ２ (*.txt)|*.txt|暗号化ﾌｧｲﾙ１ (*.cry)|*.cry|すべてのﾌｧｲﾙ (*.*)|*.*";
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPlainTextEdit* MakePane(QFrame* panel, const char* name, QMenu* menu);
+    void LayoutPanes();
+    void SelectAll(QPlainTextEdit* pane);
+    void SavePaneAs(QPlainTextEdit* pane, FileDialogRequest& request);
+    void ApplyFont(const QFont& font);
+    void DecryptStartupFile();
+    void SendCipherText();
+
+    MailForms& mail_;
+    PaneWidths panes_;
+    FileDialogRequest openDialog1_, saveDialog1_, openDialog2_, saveDialog2_;
+    bool activating_ = false;
+    bool mailListOpen_ = false;  // the viewer was opened as the mail list
+};
+
+}  // namespace orvekan
