@@ -41,8 +41,8 @@ bool OverwriteAll(int fd, off_t size) {
 // folder. Checked before the overwrite: a file that was overwritten and then could not be
 // removed would be destroyed in place while its name stays.
 bool CanRemove(const std::string& path, const struct stat& file) {
-    std::string folder(PathDir(path));
-    if (folder.empty()) folder = ".";
+    const std::string_view dir = PathDir(path);
+    const std::string folder = dir.empty() ? std::string(".") : std::string(dir);
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) return false;
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
