@@ -15,12 +15,13 @@ using namespace orvekan_fuzz;
 namespace {
 
 // The one place that calls the pipeline: a probe, then the decryption into `output`.
-int ProbeAndDecrypt(const std::string& programDir, const std::string& input,
+orvekan::DecryptStatus ProbeAndDecrypt(const std::string& programDir, const std::string& input,
                     const std::string& output, bool& probed) {
     orvekan::ContainerSummary summary;
-    probed = orvekan::ProbeContainer(input, summary) == orvekan::kProbeOk;
-    if (!probed) return 0;
-    const orvekan::PipelineContext context{programDir};
+    probed = orvekan::ProbeContainer(input, summary) == orvekan::ProbeStatus::kOk;
+    if (!probed) return orvekan::DecryptStatus::kOk;
+    orvekan::PipelineContext context;
+    context.programDir = programDir;
     return orvekan::DecryptContainer(context, summary.kind, summary.header.compressed, false,
                                      input, output, summary.header.toPublicPassword, summary.key,
                                      summary.header.fileDateTime);
@@ -37,10 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteBytes(input, data, size);
 
     bool probed = false;
-    const int status = ProbeAndDecrypt(programDir, input, output, probed);
+    const orvekan::DecryptStatus status = ProbeAndDecrypt(programDir, input, output, probed);
 
     Check(Names(programDir).empty(), "a work file was left in the program folder");
-    const bool written = status == orvekan::kDecryptOk || status == orvekan::kDecryptTampered;
+    const bool written = status == orvekan::DecryptStatus::kOk ||
+                         status == orvekan::DecryptStatus::kTampered;
     const std::set<std::string> expected =
         probed && written ? std::set<std::string>{"program", "received", "plain"}
                           : std::set<std::string>{"program", "received"};

@@ -33,7 +33,12 @@ if command -v ninja >/dev/null && [ ! -f "$build/Makefile" ]; then generator=(-G
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" "${launcher[@]}" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEKAN_BUILD_TESTS=OFF -DORVEKAN_BUILD_GUI=OFF \
   -DORVEKAN_SANITIZE=ON -DORVEKAN_FUZZ=ON -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
+mkdir -p "$build/logs"
+if ! cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >"$build/logs/build.log" 2>&1; then
+  tail -n 40 "$build/logs/build.log" >&2
+  echo "the fuzz targets do not build (log: $build/logs/build.log)" >&2
+  exit 1
+fi
 
 limits=(-seed="${FUZZ_SEED:-1}" -max_total_time="${FUZZ_SECONDS:-60}")
 if [ -n "${FUZZ_RUNS:-}" ]; then limits+=(-runs="$FUZZ_RUNS"); fi
