@@ -65,7 +65,7 @@ for mib in $sizes; do
   results+=("$(run "age -a enc ${mib}MiB" age -a -r "$agepub" -o "$dir/out/a.asc" "$f")")
   results+=("$(run "age -a dec ${mib}MiB" age -d -i "$dir/age.key" -o "$dir/out/a.dec" "$dir/out/a.asc")")
   results+=("$(run "openssl aes-256-ctr ${mib}MiB" openssl enc -aes-256-ctr -pbkdf2 -pass pass:x -in "$f" -out "$dir/out/o.enc")")
-  secs() { for r in "${results[@]}"; do [ "${r%%|*}" = "$1" ] && echo "${r#*|}" | awk '{print $1}'; done; }
+  secs() { for r in "${results[@]}"; do [ "${r%%|*}" = "$1" ] && echo "${r#*|}" | awk '{print $1}'; done; return 0; }
   cpsec=$(secs "cp ${mib}MiB")
   for r in "${results[@]}"; do
     name=${r%%|*}
