@@ -44,9 +44,7 @@ TOrvek2::TOrvek2(Forms& forms) : QMainWindow(nullptr), forms_(forms) {
     setWindowIcon(ProgramIcon());
 
     auto item = [this](QMenu* menu, const char* name, const char* text, void (TOrvek2::*click)()) {
-        QAction* action = menu->addAction(Q(text), this, click);
-        action->setObjectName(name);
-        return action;
+        return MenuItem(menu, name, text, this, click);
     };
     KF1 = menuBar()->addMenu(Q("ファイル(&F)"));
     KF1->setObjectName("KF1");
