@@ -58,12 +58,13 @@ constexpr KeyRule kKeyRules[] = {
     {"MailSend=", Target::Value, &Settings::mailSend},
 };
 
-// A directory value as held in memory: without one trailing "/" if it had one, then with one.
+// A directory value as held in memory: with exactly one trailing "/", however many it had (a
+// save writes it without one, so "/srv//" read as "/srv//" would change at every save).
 // An empty value leaves the variables as they were.
 void SetDirectory(const std::string& value, std::string& a, std::string* b) {
     if (value.empty()) return;
     std::string dir = value;
-    if (dir.back() == '/') dir.pop_back();
+    while (!dir.empty() && dir.back() == '/') dir.pop_back();
     dir += '/';
     a = dir;
     if (b) *b = dir;
@@ -91,9 +92,37 @@ void ApplyValue(const KeyRule& rule, const std::string& value, const std::string
     }
 }
 
+// The keys in their CP932 form, in the order of kKeyRules; none when no CP932 converter exists.
+std::optional<std::vector<std::string>> KeyBytes() {
+    std::vector<std::string> keys;
+    for (const KeyRule& rule : kKeyRules) {
+        auto key = Utf8ToCp932(rule.key);
+        if (!key) return std::nullopt;
+        keys.push_back(std::move(*key));
+    }
+    return keys;
+}
+
+// One CP932 line as the loader reads it: every key, in order, is looked for anywhere in what
+// is left of the line; a key found takes the line without its first key-length bytes as its
+// value, and that shortened line is what the later keys are tested on.
+template <typename OnValue>
+void ScanLine(std::string line, const std::vector<std::string>& keys, OnValue onValue) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (line.find(keys[i]) == std::string::npos) continue;
+        line.erase(0, keys[i].size());
+        onValue(i, line);
+    }
+}
+
 // Collects the lines of a file to write, each checked and converted to CP932.
 class LineWriter {
 public:
+    LineWriter() {
+        if (auto keys = KeyBytes()) keys_ = std::move(*keys);
+        else error_ = std::string(kCp932Unavailable);
+    }
+
     // Adds a line; `key` is what an error names.
     void Add(std::string_view key, std::string_view value, bool withoutTrailingSlash = false) {
         if (!error_.empty()) return;
@@ -116,10 +145,22 @@ public:
             error_ = "「" + std::string(key) + "」の値が長すぎます。";
             return;
         }
+        // The loader finds a key anywhere in a line, so a value holding another key's text
+        // (or cut by the shortening inside a double-byte character) would come back as
+        // something else, here and in every other program that reads this file.
+        if (std::string other = KeyThatMisreads(key, *cp932); !other.empty()) {
+            error_ = "「" + std::string(key) + "」の値に「" + other + "」は使えません。";
+            return;
+        }
         bytes_ += *cp932;
         bytes_ += "\r\n";
     }
-    void Add(std::string_view fixedLine) { Add(fixedLine, {}); }
+    // A line of fixed text: a section line, or a key with its value.
+    void Add(std::string_view fixedLine) {
+        const size_t equals = fixedLine.find('=');
+        if (equals == std::string_view::npos) return Add(fixedLine, {});
+        Add(fixedLine.substr(0, equals + 1), fixedLine.substr(equals + 1));
+    }
 
     // Writes the file in one piece; -1 when a line was refused or the file cannot be written.
     int Commit(const std::string& path, std::string* error) const {
@@ -137,6 +178,23 @@ public:
     }
 
 private:
+    // Empty when the CP932 `line` reads back as `key` alone with the rest of the line as its
+    // value (a section line such as "[Param]" as no key at all); otherwise the key that reads
+    // differently.
+    std::string KeyThatMisreads(std::string_view key, const std::string& line) const {
+        std::string misread;
+        bool found = false;
+        ScanLine(line, keys_, [&](size_t i, const std::string& value) {
+            if (!misread.empty()) return;
+            const bool expected = !found && kKeyRules[i].key == key &&
+                                  value == line.substr(keys_[i].size());
+            found = true;
+            if (!expected) misread = std::string(kKeyRules[i].key);
+        });
+        return misread;
+    }
+
+    std::vector<std::string> keys_;
     std::string bytes_;
     std::string error_;
 };
@@ -179,14 +237,10 @@ int WriteDefaultSettings(const SettingsLocation& where, std::string* error) {
 }
 
 int LoadSettings(const SettingsLocation& where, Settings& settings, std::string* error) {
-    std::vector<std::string> keys;
-    for (const KeyRule& rule : kKeyRules) {
-        auto key = Utf8ToCp932(rule.key);
-        if (!key) {
-            if (error) *error = std::string(kCp932Unavailable);
-            return kSettingsCannotOpen;
-        }
-        keys.push_back(std::move(*key));
+    const auto keys = KeyBytes();
+    if (!keys) {
+        if (error) *error = std::string(kCp932Unavailable);
+        return kSettingsCannotOpen;
     }
     InFile in;
     if (!in.Open(where.settingsPath)) {
@@ -204,15 +258,11 @@ int LoadSettings(const SettingsLocation& where, Settings& settings, std::string*
             if (error) *error = where.settingsPath + ": read error";
             return kSettingsReadFailed;
         }
-        for (size_t i = 0; i < keys.size(); ++i) {
-            if (line.find(keys[i]) == std::string::npos) continue;
-            // The value is what follows the first key-length bytes of the line, wherever the
-            // key was found; the shortened line is what the later keys are tested on.
-            line.erase(0, keys[i].size());
-            auto value = Cp932ToUtf8(line);
-            ApplyValue(kKeyRules[i], value ? *value : Cp932ToUtf8Lossy(line), where.programDir,
+        ScanLine(std::move(line), *keys, [&](size_t i, const std::string& bytes) {
+            auto value = Cp932ToUtf8(bytes);
+            ApplyValue(kKeyRules[i], value ? *value : Cp932ToUtf8Lossy(bytes), where.programDir,
                        loaded);
-        }
+        });
     }
     if (loaded.mailDir.empty()) loaded.mailDir = loaded.homeDir;
     loaded.settingsDirty = 0;

@@ -10,6 +10,9 @@
 // default write that meets it fails as a whole, names the key, and leaves the old file alone.
 // Bytes in the file that are not valid CP932 load as U+FFFD, one per bad byte, so the damage
 // is visible on screen; such a value must be retyped before the file can be saved again.
+// Keys are found anywhere in a line, so a save also refuses a value that would read back as
+// another key's (one holding "Check4=", say), naming that key: what is saved loads back as it
+// was saved.
 #pragma once
 
 #include <string>

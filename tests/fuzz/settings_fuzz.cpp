@@ -35,13 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(loaded.homeDir.empty() || loaded.homeDir == ScratchDir(),
           "the home folder is not the program folder");
 
-    // Values holding U+FFFD (bytes that were not CP932) are refused by the writer: no round trip.
-    // A byte-exact round trip is not promised either: a key is found anywhere in a line, so a
-    // value holding another key's text reads back differently, as peers read it too.
+    // Values holding U+FFFD (bytes that were not CP932), or another key's text, are refused by
+    // the writer. What it does write loads back to values that can be saved, and from the
+    // second save on the file stays the same (the first may still differ: a "Directory0=" it
+    // writes makes the home folder follow the program folder at the next load).
     const std::string first = ScratchDir() + "first.ini";
     if (!Save(first, loaded)) return 0;
     orvekan::Settings again;
     Check(Load(first, again), "a saved settings file does not load");
-    Check(Save(ScratchDir() + "second.ini", again), "reloaded values cannot be saved");
+    const std::string second = ScratchDir() + "second.ini";
+    Check(Save(second, again), "reloaded values cannot be saved");
+    orvekan::Settings third;
+    Check(Load(second, third), "a saved settings file does not load");
+    const std::string last = ScratchDir() + "third.ini";
+    Check(Save(last, third), "reloaded values cannot be saved");
+    Check(Slurp(second) == Slurp(last), "a saved file does not save back the same");
     return 0;
 }

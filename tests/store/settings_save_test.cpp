@@ -193,6 +193,62 @@ TEST_F(SettingsSave, ALineEndInsideAValueIsRefused) {
     EXPECT_EQ(ReadFile(where.settingsPath), "old");
 }
 
+// A key is found anywhere in a line when the file is read, so a value holding a key's text
+// would read back as something else (and shift the values after it). Such a value is refused,
+// naming the key it holds; the old file stays.
+TEST_F(SettingsSave, AValueThatWouldReadBackAsAnotherKeyIsRefused) {
+    struct Case {
+        std::string Settings::*field;
+        std::string value;
+        std::string error;
+    };
+    const Case cases[] = {
+        {&Settings::mailPosi, "300Check4=False", "「MailPosi=」の値に「Check4=」は使えません。"},
+        {&Settings::senderName, "山田 Password=x", "「発信者=」の値に「Password=」は使えません。"},
+        // A key tested after the value's own is found in what is left of the line.
+        {&Settings::senderName, "宛先=阿部", "「発信者=」の値に「宛先=」は使えません。"},
+        // "イ" is 0x83 0x43 in CP932: its second byte and "heck1=" spell "Check1=".
+        {&Settings::fontName, "イheck1=", "「FontName=」の値に「Check1=」は使えません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        WriteFile(where.settingsPath, "old");
+        Settings s = Changed();
+        s.*c.field = c.value;
+        std::string error;
+        EXPECT_EQ(SaveSettings(where, s, &error), kSettingsCannotOpen);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(ReadFile(where.settingsPath), "old");
+    }
+}
+
+// A value holding its own key reads back whole: the loader takes what follows the key's length.
+TEST_F(SettingsSave, AValueHoldingItsOwnKeyReadsBackWhole) {
+    Settings s = Changed();
+    s.fontName = "FontName=IPA";
+    ASSERT_EQ(SaveSettings(where, s), kSettingsOk);
+    Settings back;
+    ASSERT_EQ(LoadSettings(where, back), kSettingsOk);
+    EXPECT_EQ(back.fontName, "FontName=IPA");
+}
+
+// Found by fuzzing: a damaged file whose values saved once wrote a "FontSize=" line holding
+// "Check8="; that line read back cut inside a double-byte character, and the values loaded from
+// our own file could then never be saved again. The first save now refuses the value.
+TEST_F(SettingsSave, ADamagedValueHoldingAnotherKeyIsRefusedAtTheFirstSave) {
+    const std::string damaged =
+        std::string("\0\0\0", 3) + std::string(63, '\x9c') + std::string("\0\0\0\x01\0", 5) +
+        "FontSize=Send=mDiai\xc6\xc6\xc6\xc6" "Check8=i\xc8\n\n\n\n\n\n\n\r";
+    WriteFile(where.settingsPath, damaged);
+    Settings loaded;
+    ASSERT_EQ(LoadSettings(where, loaded), kSettingsOk);
+    loaded.settingsDirty = 1;
+    std::string error;
+    EXPECT_EQ(SaveSettings(where, loaded, &error), kSettingsCannotOpen);
+    EXPECT_EQ(error, "「FontSize=」の値に「Check8=」は使えません。");
+    EXPECT_EQ(ReadFile(where.settingsPath), damaged);
+}
+
 // The fault this guards against: a save cut short by a full disk used to leave a truncated
 // settings file behind.
 TEST_F(SettingsSave, FailedWriteLeavesTheOldFileExactlyAsItWas) {
