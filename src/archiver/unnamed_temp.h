@@ -1,25 +1,39 @@
-// A temporary file that never has a name: made with O_TMPFILE where the file system has it,
-// otherwise created under a fresh name and unlinked at once. Whatever happens to the process,
-// its data goes with the last descriptor; nobody can open it by a path.
+// A temporary file that never has a name. Small contents live in memory only (a memfd), so the
+// plain bytes of a small file never reach a disk at all; larger ones go to a file made with
+// O_TMPFILE where the file system has it, otherwise created under a fresh name and unlinked at
+// once. Either way its data goes with the last descriptor, whatever happens to the process, and
+// nobody can open it by a path.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace orvekan {
 
 class UnnamedTempFile {
 public:
+    // Contents expected to stay within this many bytes are kept in memory.
+    static constexpr uint64_t kInMemoryLimit = 8u << 20;
+
     UnnamedTempFile() = default;
     UnnamedTempFile(const UnnamedTempFile&) = delete;
     UnnamedTempFile& operator=(const UnnamedTempFile&) = delete;
     ~UnnamedTempFile();
 
-    // Makes the file in `dir` (ending in "/"), readable and writable by its owner only.
-    bool Create(const std::string& dir);
+    // Makes the file, readable and writable by its owner only: in memory when `expectedSize` is
+    // within kInMemoryLimit (and the system lets us), otherwise in `dir` (ending in "/").
+    // `expectedSize` is a bound the caller knows; a file that grows beyond it still works.
+    bool Create(const std::string& dir,
+                uint64_t expectedSize = std::numeric_limits<uint64_t>::max());
     int Descriptor() const { return fd_; }
+    bool InMemory() const { return inMemory_; }
 
 private:
+    void Close();
+
     int fd_ = -1;
+    bool inMemory_ = false;
 };
 
 }  // namespace orvekan

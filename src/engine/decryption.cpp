@@ -44,14 +44,19 @@ DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool co
                                bool /*renameOnExtract*/, const std::string& inputPath,
                                const std::string& outputPath, const std::string& publicPassword,
                                const BaseKey& key, const int32_t& fileDateTime) {
+    InFile in;
+    if (!in.Open(inputPath)) return DecryptStatus::kCannotOpen;
+    const int64_t inputSize = in.Size();
+
     // The payload goes beside the output (made when the first byte arrives, so that a file that
     // is no container creates nothing), or for a compressed container into a file without a
-    // name, from which its one entry is extracted to the output.
+    // name, from which its one entry is extracted to the output. That archive is smaller than
+    // the container, so a small one stays in memory.
     StagedOutput plain;
     bool plainOpened = false;
     UnnamedTempFile archive;
     OutFile archiveOut;
-    if (compressed && (!archive.Create(context.programDir) ||
+    if (compressed && (!archive.Create(context.programDir, static_cast<uint64_t>(inputSize)) ||
                        !archiveOut.CreateOnDescriptor(archive.Descriptor()))) {
         return DecryptStatus::kCannotCreate;
     }
@@ -65,9 +70,6 @@ DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool co
         return openPlain() && plain.file().Write(data, n);
     });
 
-    InFile in;
-    if (!in.Open(inputPath)) return DecryptStatus::kCannotOpen;
-    const int64_t inputSize = in.Size();
     uint64_t fed = 0;
     auto report = [&](uint64_t done, uint64_t total) {
         if (context.progress) context.progress(std::min(done, total), total);

@@ -47,14 +47,18 @@ EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inp
     }
 
     // A compressed payload is packed under its stored name into a file without a name, which
-    // vanishes with the run whatever happens. The header's date is then the archive's: now.
+    // vanishes with the run whatever happens: in memory for a small file (an archive is never
+    // larger than its input plus a header), else in the data folder. The header's date is then
+    // the archive's: now.
     InFile* payload = &input;
     int32_t fileDateTime = FileDosDateTime(input.Descriptor());
     UnnamedTempFile archive;
     InFile packed;
     if (compress) {
         if (input.Size() > kLargestCompressible) return EncryptStatus::kTooLargeToCompress;
-        if (!archive.Create(context.programDir)) return EncryptStatus::kCannotCreate;
+        if (!archive.Create(context.programDir, static_cast<uint64_t>(input.Size()))) {
+            return EncryptStatus::kCannotCreate;
+        }
         OutFile packing;
         if (!packing.CreateOnDescriptor(archive.Descriptor())) return EncryptStatus::kCannotCreate;
         if (!PackFileInto(packing, inputPath, header.sourceName).ok()) {

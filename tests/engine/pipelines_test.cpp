@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "archiver/unnamed_temp.h"
 #include "common/dos_time.h"
 #include "common/file_io.h"
 #include "engine/output_names.h"
@@ -265,6 +266,45 @@ TEST_F(PipelineTest, AnArchiveWithMoreThanOneEntryWritesNothing) {
     closedir(d);
     EXPECT_EQ(entries, 0);
     EXPECT_TRUE(ProgramDirFiles().empty());
+}
+
+// A packed archive of a small file is staged in memory only: it works with no data folder to
+// write in. A larger one needs the folder (and leaves nothing in it).
+TEST_F(PipelineTest, SmallArchivesAreStagedInMemoryLargerOnesInTheDataFolder) {
+    const std::string programDir = context.programDir;
+    const std::string small = testing::RandomBytes(100000, 5);
+    // Random bytes do not pack smaller, so the container is as large as the archive.
+    const std::string large = testing::RandomBytes(UnnamedTempFile::kInMemoryLimit + 1, 6);
+
+    context.programDir = dir / "missing/";
+    WriteFile(dir / "small.txt", small);
+    ASSERT_EQ(EncryptFile(context, dir / "small.txt", dir / "s.CRY", dir / "s.TXT", "", "", "", pub, "",
+                          true, false),
+              EncryptStatus::kOk);
+    for (const char* container : {"s.CRY", "s.TXT"}) {
+        std::string output;
+        ASSERT_EQ(Decrypt(dir / container, &output), DecryptStatus::kOk) << container;
+        EXPECT_EQ(ReadFile(output), small);
+        RemoveFile(output);
+    }
+    WriteFile(dir / "large.txt", large);
+    EXPECT_EQ(EncryptFile(context, dir / "large.txt", dir / "l.CRY", "", "", "", "", pub, "", true, false),
+              EncryptStatus::kCannotCreate);
+    EXPECT_FALSE(FileExists(dir / "l.CRY"));
+
+    context.programDir = programDir;
+    ASSERT_EQ(EncryptFile(context, dir / "large.txt", dir / "l.CRY", "", "", "", "", pub, "", true, false),
+              EncryptStatus::kOk);
+    EXPECT_TRUE(ProgramDirFiles().empty());
+    std::string output;
+    ASSERT_EQ(Decrypt(dir / "l.CRY", &output), DecryptStatus::kOk);
+    EXPECT_EQ(ReadFile(output), large);
+    EXPECT_TRUE(ProgramDirFiles().empty());
+    RemoveFile(output);
+
+    context.programDir = dir / "missing/";
+    EXPECT_EQ(Decrypt(dir / "l.CRY", &output), DecryptStatus::kCannotCreate);
+    EXPECT_FALSE(FileExists(output));
 }
 
 TEST_F(PipelineTest, WorkFilesArePrivate) {
