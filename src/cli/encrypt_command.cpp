@@ -188,6 +188,8 @@ int EncryptCommand(const Args& args) {
         exitStatus = kExitFailure;
         if (status == EncryptStatus::kCompressFailed) {
             PrintError("ファイルの圧縮を失敗しました。\r\n'" + input + "'");
+        } else if (status == EncryptStatus::kTooLargeToCompress) {
+            PrintError("ファイルが 4 GB 以上あるため圧縮できません。圧縮せずに暗号化してください。\r\n'" + input + "'");
         } else if (status == EncryptStatus::kHeaderInvalid) {
             PrintError("ファイル名か文書情報に、保存できない文字が含まれています。\r\n'" + input + "'");
         } else {

@@ -39,6 +39,9 @@ PromptMessage EncryptionFailureMessage(EncryptStatus status, const std::string& 
     if (status == EncryptStatus::kCompressFailed) {
         return RunError("ファイルの圧縮を失敗しました。\r\n'" + input + "'");
     }
+    if (status == EncryptStatus::kTooLargeToCompress) {
+        return RunError("ファイルが 4 GB 以上あるため圧縮できません。圧縮せずに暗号化してください。\r\n'" + input + "'");
+    }
     return RunError("ファイルのオープンエラーにより暗号化できません。");
 }
 

@@ -1,6 +1,8 @@
 // What orvek decrypt's exit status and messages say when files fail, are cut or mixed.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sstream>
 
 #include "cli/orvek_cli_fixture.h"
@@ -91,6 +93,18 @@ TEST_F(OrvekResultsTest, AHeaderThatCannotBeWrittenNamesItsField) {
     EXPECT_FALSE(FileExists(work + std::string(70, 'n') + ".CRY"));
     // The same name without the long title and sender is encrypted.
     EXPECT_EQ(Run({"encrypt", "-r", pub, longTogether}).exit, 0);
+}
+
+// The archive's sizes are 32-bit: a file of 4 GiB is refused for compression before anything is
+// read or written, with its own message (a sparse file, so nothing large is written).
+TEST_F(OrvekResultsTest, AFileTooLargeToCompressIsRefusedWithItsOwnMessage) {
+    const std::string big = work + "big.bin";
+    WriteFile(big, "");
+    ASSERT_EQ(truncate(big.c_str(), 0x100000000LL), 0);
+    Result r = Run({"encrypt", "-r", pub, "--compress", "big.bin"});
+    EXPECT_EQ(r.exit, 1) << r.err;
+    EXPECT_NE(r.err.find("ファイルが 4 GB 以上あるため圧縮できません。"), std::string::npos) << r.err;
+    EXPECT_FALSE(FileExists(work + "big.CRY"));
 }
 
 }  // namespace
