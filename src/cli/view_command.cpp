@@ -68,7 +68,7 @@ int ViewCommand(const Args& args) {
             if (kind == -1) {
                 PrintError(CannotOpenMessage(target));
                 exitStatus = kExitFailure;
-            } else if (kind == kNotContainer) {
+            } else if (kind == kContainerNone) {
                 PrintError("暗号化ファイルではありません｡\r\n'" + target + "'");
                 exitStatus = kExitFailure;
             }

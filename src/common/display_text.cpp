@@ -1,7 +1,6 @@
 #include "common/display_text.h"
 
 #include <cstdint>
-#include <cstdio>
 
 namespace orvekan {
 namespace {
@@ -56,10 +55,13 @@ bool IsBidiControl(char32_t cp) {
     return cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
 }
 
-std::string Hex(const char* format, unsigned value) {
-    char buf[12];
-    std::snprintf(buf, sizeof buf, format, value);
-    return buf;
+// `prefix` and `value` in at least `digits` hexadecimal digits.
+std::string Hex(std::string_view prefix, unsigned value, int digits, bool upper = true) {
+    const char* alphabet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    while (digits < 8 && (value >> (4 * digits)) != 0) ++digits;
+    std::string out(prefix);
+    for (int i = digits - 1; i >= 0; --i) out += alphabet[(value >> (4 * i)) & 0xF];
+    return out;
 }
 
 // Copies `text`, putting `escape(codePoint, firstByte)` in place of every character (or
@@ -85,12 +87,12 @@ std::string Rewrite(std::string_view text, Escape escape) {
 
 std::string TerminalSafe(std::string_view text) {
     return Rewrite(text, [](char32_t cp, uint8_t byte) -> std::string {
-        if (cp == kInvalid) return Hex("\\x%02X", byte);
+        if (cp == kInvalid) return Hex("\\x", byte, 2);
         if (cp == '\t') return "\\t";
         if (cp == '\n') return "\\n";
         if (cp == '\r') return "\\r";
-        if (cp < 0x80 && IsControl(cp)) return Hex("\\x%02X", static_cast<unsigned>(cp));
-        if (IsControl(cp) || IsBidiControl(cp)) return Hex("\\u%04X", static_cast<unsigned>(cp));
+        if (cp < 0x80 && IsControl(cp)) return Hex("\\x", static_cast<unsigned>(cp), 2);
+        if (IsControl(cp) || IsBidiControl(cp)) return Hex("\\u", static_cast<unsigned>(cp), 4);
         return {};
     });
 }
@@ -103,7 +105,7 @@ std::string JsonQuoted(std::string_view text) {
         if (cp == '\n') return "\\n";
         if (cp == '\r') return "\\r";
         if (cp == '\t') return "\\t";
-        if (IsControl(cp) || IsBidiControl(cp)) return Hex("\\u%04x", static_cast<unsigned>(cp));
+        if (IsControl(cp) || IsBidiControl(cp)) return Hex("\\u", static_cast<unsigned>(cp), 4, false);
         return {};
     }) + "\"";
 }

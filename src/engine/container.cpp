@@ -60,11 +60,11 @@ int ReadBinaryHeader(const std::string& path, ContainerHeader& out, BaseKey* key
     if (!opened) return -1;
     uint8_t block[kWorkBufferSize] = {};
     if (!ReadExactly(in, block, 4) || std::memcmp(block, kContainerMagic.data(), 4) != 0) {
-        return kNotContainer;
+        return kContainerNone;
     }
-    if (!ReadExactly(in, block, kHeaderBlockSize)) return kNotContainer;
+    if (!ReadExactly(in, block, kHeaderBlockSize)) return kContainerNone;
     const RecoveredHeaderKey recovered = RecoverHeaderKey(block);
-    if (!ParseHeaderBlock(block, out)) return kNotContainer;
+    if (!ParseHeaderBlock(block, out)) return kContainerNone;
     if (key) *key = recovered.key;
     return kContainerBinary;
 }
@@ -89,17 +89,17 @@ int ReadTextHeader(const std::string& path, ContainerHeader& out, BaseKey* key) 
         if (!in.Open(path)) return -1;
         uint8_t head[kWorkBufferSize];
         if (!ReadExactly(in, head, sizeof head) || !LooksLikeText(head, sizeof head)) {
-            return kNotContainer;
+            return kContainerNone;
         }
     }
     // The first 256 container bytes; the header block behind the magic is deciphered as 256
     // bytes (32 whole blocks), so the buffer reaches 4 bytes further.
     uint8_t block[kWorkBufferSize + 4] = {};
     if (ReadArmour(path, std::string(), kArmourHeaderMode, block, kWorkBufferSize) != 0) {
-        return kNotContainer;
+        return kContainerNone;
     }
     const RecoveredHeaderKey recovered = RecoverHeaderKey(block + 4);
-    if (!ParseHeaderBlock(block + 4, out)) return kNotContainer;
+    if (!ParseHeaderBlock(block + 4, out)) return kContainerNone;
     if (key) *key = recovered.key;
     return kContainerText;
 }
@@ -190,7 +190,7 @@ ContainerHeader EncryptionHeader(const std::string& inputPath, const std::string
 
 HeaderCheck CheckHeaderFields(const ContainerHeader& header) {
     const std::pair<const std::string*, HeaderField> texts[] = {
-        {&header.versionTag, HeaderField::kVersionTag},
+        {&header.versionTag, HeaderField::kVersion},
         {&header.title, HeaderField::kTitle},
         {&header.fromName, HeaderField::kFromName},
         {&header.toName, HeaderField::kToName},

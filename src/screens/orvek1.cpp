@@ -170,7 +170,9 @@ void TOrvek1::BuildFields() {
         {CheckBox5, &Settings::check3}, {CheckBox6, &Settings::check6},
         {CheckBox7, &Settings::check9}, {CheckBox8, &Settings::check10},
     };
-    for (const auto& [box, member] : options) {
+    for (const auto& option : options) {
+        QCheckBox* box = option.first;
+        std::string Settings::*member = option.second;
         connect(box, &QCheckBox::toggled, this,
                 [this, box, member, &s] { OptionBoxChanged(box, s.*member); });
     }
@@ -288,7 +290,7 @@ void TOrvek1::SpeedButton1Click() {
         openDirectory_ = std::string(PathDir(path));
         ContainerHeader header;
         const int kind = ReadContainerHeader(path, header);
-        if (kind == kNotContainer) {
+        if (kind == kContainerNone) {
             Edit1->setText(Q(path));
             SettleOutputs(path);
         } else if (kind == kContainerBinary || kind == kContainerText) {
@@ -382,7 +384,7 @@ void TOrvek1::RunBatch() {
         fileNumber_ = i + 1;
         ContainerHeader header;
         const int kind = ReadContainerHeader(entry, header);
-        if (kind != kNotContainer) {
+        if (kind != kContainerNone) {
             Edit1->clear();
             const bool container = kind == kContainerBinary || kind == kContainerText;
             forms_.seam.Show(container ? ContainerRefusedMessage(entry)

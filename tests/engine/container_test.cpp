@@ -131,7 +131,7 @@ TEST_F(ContainerTest, HeaderReadsBackWithoutPasswordAndKeysDiffer) {
     EXPECT_EQ(out.signerPublicPassword, "Zz09zz09");
     EXPECT_TRUE(out.compressed);
     EXPECT_EQ(out.fileDateTime, FileDosDateTime(dir / "payload"));
-    for (uint8_t w : {key.w1 >> 8, key.w1 & 0xFF, key.w4 >> 8, key.w4 & 0xFF}) {
+    for (int w : {key.w1 >> 8, key.w1 & 0xFF, key.w4 >> 8, key.w4 & 0xFF}) {
         EXPECT_GE(w, 2);
         EXPECT_LE(w, 254);
     }
@@ -214,25 +214,25 @@ TEST_F(ContainerTest, ClassificationTable) {
         {"good.cry", good, kContainerBinary},
         {"good.CRY", good, kContainerBinary},
         {"good.dat", good, kContainerBinary},
-        {"good.txt", good, kNotContainer},  // a text-only extension is never read as binary
-        {"armour.cry", armour, kNotContainer},
+        {"good.txt", good, kContainerNone},  // a text-only extension is never read as binary
+        {"armour.cry", armour, kContainerNone},
         {"armour.txt", armour, kContainerText},
         {"armour.TXT", armour, kContainerText},
         {"armour.eml", armour, kContainerText},
         {"armour", armour, kContainerText},
-        {"short.cry", good.substr(0, 255), kNotContainer},
-        {"short.dat", good.substr(0, 100), kNotContainer},
-        {"magic.cry", "Cryq" + good.substr(4), kNotContainer},
-        {"empty.cry", "", kNotContainer},
-        {"text.txt", std::string(300, 'a') + "\r\n\r\n", kNotContainer},
-        {"other.bin", "", kNotContainer},
-        {"unterminated.cry", "", kNotContainer},
+        {"short.cry", good.substr(0, 255), kContainerNone},
+        {"short.dat", good.substr(0, 100), kContainerNone},
+        {"magic.cry", "Cryq" + good.substr(4), kContainerNone},
+        {"empty.cry", "", kContainerNone},
+        {"text.txt", std::string(300, 'a') + "\r\n\r\n", kContainerNone},
+        {"other.bin", "", kContainerNone},
+        {"unterminated.cry", "", kContainerNone},
     };
     for (const auto& c : cases) {
         if (!c.bytes.empty() || c.name == "empty.cry") WriteFile(dir / c.name, c.bytes);
         ContainerHeader out;
         EXPECT_EQ(ReadContainerHeader(dir / c.name, out), c.expected) << c.name;
-        if (c.expected == kNotContainer) {
+        if (c.expected == kContainerNone) {
             EXPECT_TRUE(out.title.empty()) << c.name;
         }
     }

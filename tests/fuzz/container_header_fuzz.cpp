@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int kind = orvekan::ReadContainerHeader(input, header, &key);
 
     Check(kind == orvekan::kContainerBinary || kind == orvekan::kContainerText ||
-              kind == orvekan::kNotContainer,
+              kind == orvekan::kContainerNone,
           "unexpected result for a readable file");
-    if (kind == orvekan::kNotContainer) {
+    if (kind == orvekan::kContainerNone) {
         Check(header.versionTag.empty() && header.title.empty() && header.toName.empty(),
               "header filled for a file that is not a container");
     }
