@@ -53,6 +53,10 @@ PromptMessage CannotOpenInputMessage(const std::string& path) {
     return RunError("ファイルがオープンできません。\r\n'" + path + "'");
 }
 
+PromptMessage InputNotShreddedMessage(const std::string& path) {
+    return RunError("ファイルを裁断できません｡\r\n'" + path + "'\r\n暗号化ファイルは作成済みです。");
+}
+
 PromptMessage SameInputOutputMessage(const std::string& path) {
     return RunError("入出力のファイルが同じです。暗号化できません。\r\n'" + path + "'");
 }

@@ -28,5 +28,7 @@ PromptMessage EncryptionFailureMessage(EncryptStatus status, const std::string& 
 PromptMessage ContainerRefusedMessage(const std::string& path);
 PromptMessage CannotOpenInputMessage(const std::string& path);
 PromptMessage SameInputOutputMessage(const std::string& path);
+// The input was to be deleted after its encryption but could not be shredded.
+PromptMessage InputNotShreddedMessage(const std::string& path);
 
 }  // namespace orvekan

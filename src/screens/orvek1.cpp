@@ -17,6 +17,7 @@
 #include "engine/container.h"
 #include "engine/output_settling.h"
 #include "engine/pipelines.h"
+#include "engine/shredding.h"
 #include "screens/about_box.h"
 #include "screens/add_book.h"
 #include "screens/encryption_checks.h"
@@ -332,12 +333,17 @@ int TOrvek1::RunEncryption() {
     const bool deleteInput = CheckBox6->isChecked();
     const std::string programDir = State().startup.programDir;
     EncryptStatus status = EncryptStatus::kCannotOpen;
+    int shredResult = 0;
     Progress->ShowFile(fileNumber_, input);
     runner_->Run([&](const ProgressCallback& progress, UserPrompt&) {
         PipelineContext context{programDir, progress};
         status = EncryptFile(context, input, binary, text, title, from, to, password, signer,
-                             compress, deleteInput);
+                             compress, false);
+        // Shredded here rather than by the pipeline, so that an input that stays is reported:
+        // nobody may believe a plain file gone that is still there.
+        if (status == EncryptStatus::kOk && deleteInput) shredResult = ShredFile(0, input);
     });
+    if (shredResult != 0) forms_.seam.Show(InputNotShreddedMessage(input));
     return static_cast<int>(status);
 }
 
@@ -366,7 +372,7 @@ void TOrvek1::SpeedButton2Click() {
 }
 
 void TOrvek1::RunSingle() {
-    // The pipeline deletes the input after complete outputs when asked; nothing else does.
+    // The input is deleted after complete outputs when asked, without a second question.
     Progress->Begin(1);
     fileNumber_ = 1;
     if (ReportRun(RunEncryption())) ClearFiles();

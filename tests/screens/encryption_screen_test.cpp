@@ -231,6 +231,24 @@ TEST_F(EncryptionScreenTest, DeletionIsLeftToThePipelineWithoutASecondQuestion) 
     EXPECT_EQ(Header(out / "a.CRY").sourceName, "a.doc");
 }
 
+// An input that cannot be shredded (here a symbolic link, which shredding never follows) is
+// reported, not passed over in silence; the container is made and the link's file stays.
+TEST_F(EncryptionScreenTest, AnInputThatCannotBeShreddedIsReported) {
+    Formats(true, false);
+    screen->CheckBox6->setChecked(true);
+    WriteFile(in / "target.doc", "secret");
+    ASSERT_EQ(symlink((in / "target.doc").c_str(), (in / "a.doc").c_str()), 0);
+    Open(in / "a.doc");
+    FillRecipient();
+    Click(screen->SpeedButton2);
+    EXPECT_EQ(seam.messages,
+              std::vector<PromptMessage>{Box("ファイルを裁断できません｡\r\n'" + in / "a.doc" +
+                                                 "'\r\n暗号化ファイルは作成済みです。",
+                                             "エラー", PromptIcon::Exclamation)});
+    EXPECT_EQ(ReadFile(in / "a.doc"), "secret");
+    EXPECT_EQ(Header(out / "a.CRY").sourceName, "a.doc");
+}
+
 TEST_F(EncryptionScreenTest, SigningRefusedAfterTooManyTriesOrLeftOutWhenCancelled) {
     Formats(true, false);
     screen->CheckBox7->setChecked(true);
