@@ -28,6 +28,21 @@ const HelpTopic* FindHelpTopic(int context) {
     return nullptr;
 }
 
+std::string_view MenuItemHelpPage(int context) {
+    struct ItemPage {
+        int context;
+        std::string_view page;
+    };
+    static constexpr ItemPage kItemPages[] = {
+        {110, "encrypt.html#open"},
+        {120, kHelpContentsPage},
+    };
+    for (const ItemPage& item : kItemPages) {
+        if (item.context == context) return item.page;
+    }
+    return {};
+}
+
 std::string_view HelpResourcePrefix() { return ":/help/"; }
 
 }  // namespace orvekan

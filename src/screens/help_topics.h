@@ -21,6 +21,9 @@ constexpr std::string_view kHelpOnHelpPage = "helphelp.html";
 const std::vector<HelpTopic>& HelpTopics();
 // The topic of a context number, or nullptr.
 const HelpTopic* FindHelpTopic(int context);
+// The page (with "#anchor" where the topic is a spot on a page) of a menu item's own context
+// number, or empty.
+std::string_view MenuItemHelpPage(int context);
 // The resource path of a page (":/help/<page>").
 std::string_view HelpResourcePrefix();
 

@@ -109,11 +109,14 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     ShowPage(Q(kHelpContentsPage));
 }
 
-void HelpWindow::ShowPage(const QString& page) {
+void HelpWindow::ShowPage(const QString& pageAndAnchor) {
+    const QString page = pageAndAnchor.section('#', 0, 0);
+    const QString anchor = pageAndAnchor.section('#', 1);
     QFile file(Q(HelpResourcePrefix()) + page);
     if (!file.open(QIODevice::ReadOnly)) return;
     page_ = page;
     browser_->setHtml(QString::fromUtf8(file.readAll()));
+    if (!anchor.isEmpty()) browser_->scrollToAnchor(anchor);
     for (int i = 0; i < contents_->count(); ++i) {
         if (contents_->item(i)->data(Qt::UserRole).toString() == page) contents_->setCurrentRow(i);
     }
@@ -136,6 +139,11 @@ bool HelpWindow::ShowContext(int context) {
     if (const HelpTopic* topic = FindHelpTopic(context)) {
         tabs_->setCurrentIndex(0);
         ShowPage(Q(topic->page));
+        return true;
+    }
+    if (const std::string_view page = MenuItemHelpPage(context); !page.empty()) {
+        tabs_->setCurrentIndex(0);
+        ShowPage(Q(page));
         return true;
     }
     ShowContents();

@@ -23,6 +23,7 @@
 #include "screens/encryption_checks.h"
 #include "screens/file_picking_panel.h"
 #include "screens/forms.h"
+#include "screens/menu_item_help.h"
 #include "screens/orvek12.h"
 #include "screens/orvek2.h"
 #include "screens/orvek_dir.h"
@@ -86,6 +87,9 @@ void TOrvek1::BuildMenus() {
     KH2 = item(KH1, "KH2", "ヘルプの使い方(&H)", &TOrvek1::KH2Click);
     KH1->addSeparator();
     KA1 = item(KH1, "KA1", "バージョン情報(&A)...", &TOrvek1::KA1Click);
+    SetMenuItemHelpContext(O1, kOpenHelpContext);
+    SetMenuItemHelpContext(KC1, kContentsHelpContext);
+    for (QMenu* menu : {F1, KH1}) EnableMenuItemHelp(menu, kHelpContext, forms_.seam);
 }
 
 void TOrvek1::BuildTools() {

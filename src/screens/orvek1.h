@@ -90,6 +90,9 @@ public:
     TProgressDialog* Progress;
 
     static constexpr int kHelpContext = 130;
+    // The topics of two menu items: opening a file, and the help contents.
+    static constexpr int kOpenHelpContext = 110;
+    static constexpr int kContentsHelpContext = 120;
     static constexpr const char* kOpenFilter =
         "すべてのファイル(*.*)|*.*|テキストファイル(*.TXT)|*.txt";
     // The viewer's file-type list, containers first.

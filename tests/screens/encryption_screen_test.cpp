@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -429,6 +430,26 @@ TEST_F(EncryptionScreenTest, ANewOutputLocationRebuildsTheOutputs) {
     EXPECT_EQ(State().settings.encryptDir, other.path());
     EXPECT_EQ(Field(screen->Edit2), other / "a.CRY");
     EXPECT_EQ(Field(screen->Edit3), other / "a.TXT");
+}
+
+// F1 on a highlighted menu item: "開く" and "目次" have topics of their own, the other items
+// the window's.
+TEST_F(EncryptionScreenTest, F1OnAMenuItemAsksForThatItemsTopic) {
+    screen->show();
+    const std::pair<QAction*, int> cases[] = {
+        {screen->O1, 110}, {screen->KC1, 120}, {screen->R1, 130}, {screen->KA1, 130}};
+    for (const auto& [item, context] : cases) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        seam.ClearRecord();
+        auto* menu = qobject_cast<QMenu*>(item->parent());
+        ASSERT_NE(menu, nullptr);
+        menu->popup(screen->mapToGlobal(QPoint(0, 0)));
+        menu->setActiveAction(item);
+        QTest::keyClick(menu, Qt::Key_F1);
+        EXPECT_EQ(seam.helpCalls,
+                  (std::vector<ScriptedUiSeam::HelpCall>{{HelpCommand::Context, context}}));
+        EXPECT_FALSE(menu->isVisible());
+    }
 }
 
 TEST_F(EncryptionScreenTest, ToolsMenusAndTheViewerInItsListForm) {

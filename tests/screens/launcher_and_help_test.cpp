@@ -15,6 +15,7 @@
 #include "screens/orvek_setd.h"
 #include "screens/orvek_sign.h"
 #include "screens/orvekan_main.h"
+#include "screens/widget_support.h"
 #include "window_test_support.h"
 
 namespace orvekan::testing {
@@ -136,6 +137,17 @@ TEST(HelpPagesTest, EveryContextNumberHasAJapanesePageInsideTheProgram) {
         EXPECT_TRUE(QFile::exists(QString::fromUtf8(HelpResourcePrefix().data()) +
                                   QString::fromUtf8(extra.data(), extra.size())));
     }
+    // The menu items' topics: their page exists and holds the spot they name.
+    for (int context : {110, 120}) {
+        SCOPED_TRACE(context);
+        const QString target = Q(MenuItemHelpPage(context));
+        QFile page(Q(HelpResourcePrefix()) + target.section('#', 0, 0));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        const QString anchor = target.section('#', 1);
+        if (!anchor.isEmpty()) {
+            EXPECT_TRUE(QString::fromUtf8(page.readAll()).contains("name=\"" + anchor + "\""));
+        }
+    }
 }
 
 TEST(HelpPagesTest, HelpWindowShowsTopicsContentsAndKeywords) {
@@ -143,6 +155,11 @@ TEST(HelpPagesTest, HelpWindowShowsTopicsContentsAndKeywords) {
     EXPECT_TRUE(help.ShowContext(180));
     EXPECT_EQ(help.CurrentPage(), "addressbook.html");
     EXPECT_FALSE(help.ShowContext(12345));
+    EXPECT_EQ(help.CurrentPage(), "contents.html");
+    // The menu items' own topics: a spot on the encryption page, and the contents.
+    EXPECT_TRUE(help.ShowContext(110));
+    EXPECT_EQ(help.CurrentPage(), "encrypt.html");
+    EXPECT_TRUE(help.ShowContext(120));
     EXPECT_EQ(help.CurrentPage(), "contents.html");
     help.ShowHelpOnHelp();
     EXPECT_EQ(help.CurrentPage(), "helphelp.html");
