@@ -250,20 +250,23 @@ TEST_F(MailTest, MailPickedInTheListIsDecryptedAtTheNextActivation) {
 
 TEST_F(MailTest, TamperedMailIsReportedAndNotShown) {
     CreateMail();
-    Encrypt("本文\n", MailInput{});
-    // Change one character of the armour body.
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "本文です。\n";
+    Encrypt(text, MailInput{});
+    // Change one character in the middle of the 11th data line: bytes 450 to 494 of a container
+    // whose header ends at 256 and whose 720-byte mail runs to 976, so only the mail's bytes
+    // change (a character in the header would make the text no container at all).
     std::string cipher = Editor().CipherText();
-    const size_t body = cipher.find('\n', cipher.find("Method")) + 40;
-    cipher[body] = cipher[body] == 'A' ? 'B' : 'A';
+    size_t line = cipher.find('\n', cipher.find("Method")) + 1;
+    for (int i = 0; i < 10; ++i) line = cipher.find('\n', line) + 1;
+    const size_t changed = line + 30;
+    cipher[changed] = cipher[changed] == 'A' ? 'B' : 'A';
     Editor().RichEdit2->setPlainText(Q(cipher));
     Editor().RichEdit1->clear();
     seam.ClearRecord();
     Decrypt(recipientPrivate);
-    ASSERT_EQ(seam.messages.size(), 1u);
-    EXPECT_TRUE(seam.messages[0] == Box("暗号化ファイルが改ざんされている可能性があります。",
-                                        kCaptionWarning, PromptIcon::Exclamation) ||
-                seam.messages[0].text == "暗号化ファイルではありません｡")
-        << seam.messages[0].text;
+    EXPECT_EQ(seam.messages, std::vector<PromptMessage>{Box("暗号化ファイルが改ざんされている可能性があります。",
+                                                            kCaptionWarning, PromptIcon::Exclamation)});
     EXPECT_TRUE(Text(Editor().RichEdit1).empty());
     EXPECT_TRUE(NoWorkFiles());
 }
