@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <tuple>
 
+#include "engine/password.h"
 #include "engine/pipelines.h"
 #include "mail/mail_forms.h"
 #include "mail/mail_logic.h"
@@ -119,6 +120,11 @@ void TOrvekMail1::Encrypt() {
     const std::string toPublic = S(Edit4->text());
     if (auto problem = TypedPasswordProblem(toPublic, "パスワードの入力がありません！")) {
         mail_.seam.Show(*problem);
+        return;
+    }
+    // No private password derives any other text: the recipient could never read the mail.
+    if (!IsPublicPasswordText(toPublic)) {
+        mail_.seam.Show(MailError("公開パスワードは、半角の「0」～「z」の８文字です。", PromptIcon::Question));
         return;
     }
     SigningState& signing = State().signing;

@@ -73,6 +73,9 @@ TEST_F(MailTest, RefusedRecipientPasswordLeavesNoWorkFile) {
     } cases[] = {
         {"", "パスワードの入力がありません！"},
         {"abcdefg", "パスワードは８桁を入力してください。"},
+        // Eight bytes, but no private password derives them: nobody could read the mail.
+        {"abcd efg", "公開パスワードは、半角の「0」～「z」の８文字です。"},
+        {"ｱｲｳｴｵｶｷｸ", "公開パスワードは、半角の「0」～「z」の８文字です。"},
     };
     Editor().RichEdit1->setPlainText("本文");
     for (const auto& c : cases) {
