@@ -57,20 +57,6 @@ bool CheckField(const std::string& value, const char* what) {
     return true;
 }
 
-// Why the header for `input` cannot be written, naming the field at fault.
-std::string HeaderProblemMessage(const HeaderCheck& check, const std::string& input) {
-    const std::string where = "\r\n'" + input + "'";
-    if (check.field == HeaderField::kTogether) {
-        return "文書タイトル、発信者名、宛先名とファイル名を合わせると長すぎて、ヘッダーに収まりません。" + where;
-    }
-    if (check.field == HeaderField::kSourceName) {
-        return check.problem == HeaderProblem::kTooLong
-                   ? "ファイル名 (拡張子を含む) が長すぎて、ヘッダーに収まりません。" + where
-                   : "ファイル名に、保存できない文字が含まれています。" + where;
-    }
-    return "ファイル名か文書情報に、保存できない文字が含まれています。" + where;
-}
-
 }  // namespace
 
 int EncryptCommand(const Args& args) {
@@ -148,7 +134,7 @@ int EncryptCommand(const Args& args) {
         const ContainerHeader planned = EncryptionHeader(input, title, from, toName, recipient, signer,
                                                          parsed.Has("compress"), std::time(nullptr));
         if (const HeaderCheck check = CheckHeaderFields(planned); check.problem != HeaderProblem::kNone) {
-            PrintError(HeaderProblemMessage(check, input));
+            PrintError(HeaderProblemText(check) + "\r\n'" + input + "'");
             exitStatus = kExitFailure;
             continue;
         }

@@ -215,6 +215,18 @@ HeaderCheck CheckHeaderFields(const ContainerHeader& header) {
     return {HeaderProblem::kTooLong, HeaderField::kTogether};
 }
 
+std::string HeaderProblemText(const HeaderCheck& check) {
+    if (check.field == HeaderField::kTogether) {
+        return "文書タイトル、発信者名、宛先名とファイル名を合わせると長すぎて、ヘッダーに収まりません。";
+    }
+    if (check.field == HeaderField::kSourceName) {
+        return check.problem == HeaderProblem::kTooLong
+                   ? "ファイル名 (拡張子を含む) が長すぎて、ヘッダーに収まりません。"
+                   : "ファイル名に、保存できない文字が含まれています。";
+    }
+    return "ファイル名か文書情報に、保存できない文字が含まれています。";
+}
+
 int WriteContainer(const std::string& payloadPath, const std::string& containerPath,
                    WorkBuffer& work, size_t fileDateTimeOffset, const BaseKey* fixedKey) {
     InFile payload;

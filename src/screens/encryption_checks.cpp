@@ -53,6 +53,10 @@ PromptMessage CannotOpenInputMessage(const std::string& path) {
     return RunError("ファイルがオープンできません。\r\n'" + path + "'");
 }
 
+PromptMessage HeaderRefusedMessage(const HeaderCheck& check, const std::string& path) {
+    return RunError(HeaderProblemText(check) + "\r\n'" + path + "'");
+}
+
 PromptMessage InputNotShreddedMessage(const std::string& path) {
     return RunError("ファイルを裁断できません｡\r\n'" + path + "'\r\n暗号化ファイルは作成済みです。");
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/user_prompt.h"
+#include "engine/container.h"
 #include "engine/pipelines.h"
 
 namespace orvekan {
@@ -28,6 +29,8 @@ PromptMessage EncryptionFailureMessage(EncryptStatus status, const std::string& 
 PromptMessage ContainerRefusedMessage(const std::string& path);
 PromptMessage CannotOpenInputMessage(const std::string& path);
 PromptMessage SameInputOutputMessage(const std::string& path);
+// The header for `path` cannot be written: `check` names the field.
+PromptMessage HeaderRefusedMessage(const HeaderCheck& check, const std::string& path);
 // The input was to be deleted after its encryption but could not be shredded.
 PromptMessage InputNotShreddedMessage(const std::string& path);
 

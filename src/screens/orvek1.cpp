@@ -1,5 +1,7 @@
 #include "screens/orvek1.h"
 
+#include <ctime>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -348,6 +350,13 @@ int TOrvek1::RunEncryption() {
         if (status == EncryptStatus::kOk && deleteInput) shredResult = ShredFile(0, input);
     });
     if (shredResult != 0) forms_.seam.Show(InputNotShreddedMessage(input));
+    if (status == EncryptStatus::kHeaderInvalid) {
+        // A name on this system may hold what the header cannot: say which field, not "open".
+        const ContainerHeader planned = EncryptionHeader(input, title, from, to, password, signer,
+                                                         compress, std::time(nullptr));
+        forms_.seam.Show(HeaderRefusedMessage(CheckHeaderFields(planned), input));
+        return kCheckFailed;
+    }
     return static_cast<int>(status);
 }
 

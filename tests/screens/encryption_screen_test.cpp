@@ -250,6 +250,20 @@ TEST_F(EncryptionScreenTest, AnInputThatCannotBeShreddedIsReported) {
     EXPECT_EQ(Header(out / "a.CRY").sourceName, "a.doc");
 }
 
+// A file name CP932 cannot hold cannot go into the header: the message says so, not "open".
+TEST_F(EncryptionScreenTest, AFileNameTheHeaderCannotHoldIsNamedAsTheCause) {
+    Formats(true, false);
+    WriteFile(in / "café.doc", "content");
+    Open(in / "café.doc");
+    FillRecipient();
+    Click(screen->SpeedButton2);
+    EXPECT_EQ(seam.messages,
+              std::vector<PromptMessage>{Box("ファイル名に、保存できない文字が含まれています。\r\n'" +
+                                                 in / "café.doc" + "'",
+                                             "エラー", PromptIcon::Exclamation)});
+    EXPECT_FALSE(FileExists(out / "café.CRY"));
+}
+
 TEST_F(EncryptionScreenTest, SigningRefusedAfterTooManyTriesOrLeftOutWhenCancelled) {
     Formats(true, false);
     screen->CheckBox7->setChecked(true);
