@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <cstdint>
 #include <tuple>
 
@@ -25,6 +26,8 @@ TOrvekComd::TOrvekComd(UiSeam& seam, QWidget* parent)
     connect(BitBtn1, &QPushButton::clicked, this, &TOrvekComd::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpBtn, &QPushButton::clicked, this, &TOrvekComd::HelpBtnClick);
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+    connect(f1, &QShortcut::activated, this, &TOrvekComd::HelpBtnClick);
 
     FormCreate();
 }

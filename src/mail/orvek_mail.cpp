@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextCursor>
@@ -208,6 +209,8 @@ TOrvekMail::TOrvekMail(MailForms& mail) : QWidget(nullptr, Qt::Window), mail_(ma
         {SpeedButton12, &TOrvekMail::SpeedButton12Click},
     };
     for (const auto& [button, click] : clicks) connect(button, &QToolButton::clicked, this, click);
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+    connect(f1, &QShortcut::activated, this, &TOrvekMail::SpeedButton9Click);
 
     // A mail picked in the mail list comes back through `StartupFile`; the editor comes
     // forward and its activation decrypts it.

@@ -83,6 +83,15 @@ TEST_F(MailTest, LauncherOpensTheEditorAndItsCloseRecordsTheGeometryBeforeSaving
     EXPECT_NE(settings.find("MailPosi=373"), std::string::npos);
 }
 
+TEST_F(MailTest, F1AsksForTheEditorsTopic) {
+    CreateMail();
+    Editor().show();
+    Editor().activateWindow();
+    QApplication::setActiveWindow(&Editor());
+    QTest::keyClick(Editor().RichEdit1, Qt::Key_F1);
+    EXPECT_EQ(seam.helpCalls, (std::vector{ScriptedUiSeam::HelpCall{HelpCommand::Context, 190}}));
+}
+
 TEST_F(MailTest, LoadingOnePaneClearsTheOther) {
     CreateMail();
     TOrvekMail& e = Editor();

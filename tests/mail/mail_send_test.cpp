@@ -225,13 +225,16 @@ TEST_F(MailSendTest, SendCommandDialogAndTheButtonFollowingIt) {
         auto& c = static_cast<TOrvekComd&>(d);
         c.Edit1->setText("mailer %%A");
         Click(c.HelpBtn);
+        QApplication::setActiveWindow(&c);
+        QTest::keyClick(c.Edit1, Qt::Key_F1);
         Click(c.BitBtn1);
         return QDialog::Rejected;
     });
     forms->Orvekan->K2->trigger();
     EXPECT_EQ(State().settings.mailSend, "mailer %%A");
     EXPECT_EQ(State().settings.settingsDirty, 1);
-    EXPECT_EQ(seam.helpCalls, (std::vector{ScriptedUiSeam::HelpCall{HelpCommand::Context, 930}}));
+    EXPECT_EQ(seam.helpCalls, (std::vector{ScriptedUiSeam::HelpCall{HelpCommand::Context, 930},
+                                           ScriptedUiSeam::HelpCall{HelpCommand::Context, 930}}));
     // The editor follows at its next activation.
     EXPECT_FALSE(Editor().SpeedButton11->isEnabled());
     Editor().FormActivate();
