@@ -300,6 +300,10 @@ int WriteArmour(const std::string& containerPath, const std::string& armourPath,
 int DecodeArmour(const std::string& armourPath, const ArmourSink& sink) {
     InFile in;
     if (!in.Open(armourPath)) return -1;
+    return DecodeArmour(in, sink);
+}
+
+int DecodeArmour(InFile& in, const ArmourSink& sink) {
     ArmourLineReader reader(in);
     std::string head;
     size_t length = 0;

@@ -10,6 +10,8 @@
 
 namespace orvekan {
 
+class InFile;
+
 constexpr std::string_view kArmourBegin = "-----BEGIN PRIVACY MESSAGE-----";
 constexpr std::string_view kArmourMethod = "---  Method : QX Ver.01.01  ---";
 constexpr std::string_view kArmourEnd = "-----END PRIVACY MESSAGE-----";
@@ -57,6 +59,8 @@ using ArmourSink = std::function<bool(const uint8_t* data, size_t n)>;
 // decoded. Status: 0 the frame was read (to its end, or until the sink stopped); -1 the armour
 // cannot be opened, reading it failed, or it holds no valid frame start.
 int DecodeArmour(const std::string& armourPath, const ArmourSink& sink);
+// The same from an armour already open, read from where it stands.
+int DecodeArmour(InFile& in, const ArmourSink& sink);
 
 constexpr int kArmourFileMode = 0;
 constexpr int kArmourHeaderMode = 1;

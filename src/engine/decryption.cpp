@@ -75,11 +75,10 @@ DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool co
         if (context.progress) context.progress(std::min(done, total), total);
     };
     if (kind == kKindArmoured) {
-        in.Close();
         // The armour's lines carry 45 bytes in 62 characters.
         const uint64_t estimate = static_cast<uint64_t>(inputSize) / 62 * 45;
         uint64_t reported = 0;
-        const int status = DecodeArmour(inputPath, [&](const uint8_t* data, size_t n) {
+        const int status = DecodeArmour(in, [&](const uint8_t* data, size_t n) {
             fed += n;
             if (context.progress && fed - reported >= kProgressStep) {
                 reported = fed;
