@@ -337,6 +337,13 @@ int TOrvek1::RunEncryption() {
     const std::string signer = signing.signatureValue;
     const bool compress = CheckBox8->isChecked();
     const bool deleteInput = CheckBox6->isChecked();
+    // A name on this system may hold what the header cannot: say which field, before the run.
+    const HeaderCheck check = CheckHeaderFields(
+        EncryptionHeader(input, title, from, to, password, signer, compress, std::time(nullptr)));
+    if (check.problem != HeaderProblem::kNone) {
+        forms_.seam.Show(HeaderRefusedMessage(check, input));
+        return kCheckFailed;
+    }
     const std::string programDir = State().startup.programDir;
     EncryptStatus status = EncryptStatus::kCannotOpen;
     int shredResult = 0;
@@ -350,13 +357,6 @@ int TOrvek1::RunEncryption() {
         if (status == EncryptStatus::kOk && deleteInput) shredResult = ShredFile(0, input);
     });
     if (shredResult != 0) forms_.seam.Show(InputNotShreddedMessage(input));
-    if (status == EncryptStatus::kHeaderInvalid) {
-        // A name on this system may hold what the header cannot: say which field, not "open".
-        const ContainerHeader planned = EncryptionHeader(input, title, from, to, password, signer,
-                                                         compress, std::time(nullptr));
-        forms_.seam.Show(HeaderRefusedMessage(CheckHeaderFields(planned), input));
-        return kCheckFailed;
-    }
     return static_cast<int>(status);
 }
 
