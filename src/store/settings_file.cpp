@@ -178,18 +178,13 @@ public:
     }
 
 private:
-    // Empty when the CP932 `line` reads back as `key` alone with the rest of the line as its
-    // value (a section line such as "[Param]" as no key at all); otherwise the key that reads
-    // differently.
+    // Empty when the CP932 `line`, which begins with `key`, reads back as `key` alone with the
+    // rest of the line as its value (a section line such as "[Param]" as no key at all);
+    // otherwise the first other key found in it.
     std::string KeyThatMisreads(std::string_view key, const std::string& line) const {
         std::string misread;
-        bool found = false;
-        ScanLine(line, keys_, [&](size_t i, const std::string& value) {
-            if (!misread.empty()) return;
-            const bool expected = !found && kKeyRules[i].key == key &&
-                                  value == line.substr(keys_[i].size());
-            found = true;
-            if (!expected) misread = std::string(kKeyRules[i].key);
+        ScanLine(line, keys_, [&](size_t i, const std::string&) {
+            if (misread.empty() && kKeyRules[i].key != key) misread = std::string(kKeyRules[i].key);
         });
         return misread;
     }
