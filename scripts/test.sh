@@ -23,9 +23,11 @@ configure() {
   cmake -S . -B "$dir" "${generator[@]}" "${options[@]}" "$@"
 }
 
-configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# scripts/run.sh shares this folder with the tests switched off: switch them on again, and
+# let a run that finds no test fail rather than pass.
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEKAN_BUILD_TESTS=ON
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
 bash scripts/permission-tests.sh build
 
 # Each reader from its committed seeds, with a fixed libFuzzer seed (clang + libFuzzer).
@@ -37,4 +39,4 @@ bash scripts/package.sh --check
 configure build-asan -DCMAKE_BUILD_TYPE=Debug -DORVEKAN_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -L sanitize
+  ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs" -L sanitize
