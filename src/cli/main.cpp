@@ -17,6 +17,8 @@ constexpr const char* kUsage =
     "  view      暗号化ファイルのヘッダーを一覧表示する (パスワード不要)\n"
     "  shred     ファイルを裁断する (上書きしてから削除)\n"
     "  demo      暗号化と復号化を一通り試す\n"
+    "  keygen    age 形式で受け取るための自分の鍵を作る\n"
+    "  age-recipient  アドレス帳の相手の age の受取人を表示・登録する\n"
     "各コマンドの説明: orvek <コマンド> --help\n";
 
 // What the format protects, printed after the commands by --help.
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
     if (command == "view") return ViewCommand(args);
     if (command == "shred") return ShredCommand(args);
     if (command == "demo") return DemoCommand(args);
+    if (command == "keygen") return KeygenCommand(args);
+    if (command == "age-recipient") return AgeRecipientCommand(args);
     std::fprintf(stderr, "orvek: 不明なコマンドです: %s\n", command.c_str());
     std::fputs(kUsage, stderr);
     return kExitUsage;
