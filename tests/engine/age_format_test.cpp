@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/age_armour.h"
+#include "engine/age_base64.h"
 #include "engine/age_file.h"
 #include "engine/bech32.h"
 #include "engine/hkdf.h"
@@ -33,6 +34,43 @@ AgeSink StringSink(std::string& out) {
         out.append(reinterpret_cast<const char*>(data), n);
         return true;
     };
+}
+
+TEST(AgeBase64, OnlyCanonicalSpellingsDecode) {
+    struct Case {
+        std::string text;
+        bool padded;
+        const char* bytes;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"", false, ""},
+        {"YQ", false, "a"},
+        {"YR", false, nullptr},  // unused bits set
+        {"YWI", false, "ab"},
+        {"YWJ", false, nullptr},
+        {"YWJj", false, "abc"},
+        {"Y", false, nullptr},  // half a byte
+        {"YQ==", false, nullptr},  // padding where none is allowed
+        {"YW\xbdj", false, nullptr},  // a byte above 0x7F
+        {"YW Jj", false, nullptr},
+        {"YWJ\n", false, nullptr},
+        {"YQ==", true, "a"},
+        {"YWI=", true, "ab"},
+        {"YQ", true, nullptr},     // padding missing
+        {"YQ=", true, nullptr},
+        {"YR==", true, nullptr},
+        {"Y===", true, nullptr},
+        {"YQ==YQ==", true, nullptr},  // padding inside
+        {"YWJj", true, "abc"},
+    };
+    for (const Case& c : cases) {
+        const std::string& text = c.text;
+        auto decoded = c.padded ? DecodeBase64Padded(text) : DecodeBase64Raw(text);
+        ASSERT_EQ(decoded.has_value(), c.bytes != nullptr) << c.text << (c.padded ? " padded" : "");
+        if (decoded) {
+            EXPECT_EQ(std::string(decoded->begin(), decoded->end()), c.bytes) << c.text;
+        }
+    }
 }
 
 TEST(Bech32, AcceptsValidStringsAndRefusesBrokenOnes) {
