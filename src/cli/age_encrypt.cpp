@@ -121,6 +121,11 @@ int AgeEncryptCommand(const ParsedArguments& parsed) {
         exitStatus = kExitFailure;
         if (status == AgeStatus::kCannotOpen || status == AgeStatus::kReadFailed) {
             PrintError(CannotOpenMessage(input));
+        } else if (status == AgeStatus::kBadRecipient) {
+            PrintError("使えない受取人 (age1...) が含まれているため、暗号化できません。\r\n'" + input + "'");
+            return kExitUsage;
+        } else if (status == AgeStatus::kKeyDerivation) {
+            PrintError("パスフレーズの鍵を計算できません (メモリー不足)。\r\n'" + input + "'");
         } else {
             PrintError("暗号化ファイルを書き込めません。\r\n'" + settled.path + "'");
         }

@@ -44,10 +44,20 @@ AgeStatus EncryptAge(AgeSource& plain, const AgeEncryption& encryption, const Ag
     randombytes_buf(fileKey.data(), fileKey.size());
     std::vector<AgeStanza> stanzas;
     if (encryption.passphrase) {
-        stanzas.push_back(WrapForPassphrase(fileKey, *encryption.passphrase, encryption.workFactor));
+        auto stanza = WrapForPassphrase(fileKey, *encryption.passphrase, encryption.workFactor);
+        if (!stanza) {
+            sodium_memzero(fileKey.data(), fileKey.size());
+            return AgeStatus::kKeyDerivation;
+        }
+        stanzas.push_back(std::move(*stanza));
     }
     for (const AgeRecipient& recipient : encryption.recipients) {
-        stanzas.push_back(WrapForX25519(fileKey, recipient));
+        auto stanza = WrapForX25519(fileKey, recipient);
+        if (!stanza) {
+            sodium_memzero(fileKey.data(), fileKey.size());
+            return AgeStatus::kBadRecipient;
+        }
+        stanzas.push_back(std::move(*stanza));
     }
     const std::string header = FormatAgeHeader(stanzas, fileKey);
     std::optional<AgeArmourWriter> armour;

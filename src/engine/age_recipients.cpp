@@ -101,15 +101,16 @@ AgeStatus TryScrypt(const AgeStanza& stanza, const std::vector<std::string>& pas
 
 }  // namespace
 
-AgeStanza WrapForX25519(const AgeFileKey& fileKey, const AgeRecipient& recipient) {
+std::optional<AgeStanza> WrapForX25519(const AgeFileKey& fileKey,
+                                        const AgeRecipient& recipient) {
     InitCryptoLibrary();
     const AgeIdentity ephemeral = AgeIdentity::Generate();
     const X25519Key& share = ephemeral.recipient().publicKey;
     X25519Key shared;
-    // Generate() never gives a key whose shares fail; a recipient of low order would.
+    // libsodium refuses a result of all zeros, which a recipient of low order gives.
     if (crypto_scalarmult(shared.data(), ephemeral.secret().data(), recipient.publicKey.data()) !=
         0) {
-        shared.fill(0);
+        return std::nullopt;
     }
     Key32 wrapKey = X25519WrapKey(shared, share, recipient.publicKey);
     AgeStanza stanza;
@@ -120,8 +121,8 @@ AgeStanza WrapForX25519(const AgeFileKey& fileKey, const AgeRecipient& recipient
     return stanza;
 }
 
-AgeStanza WrapForPassphrase(const AgeFileKey& fileKey, const std::string& passphrase,
-                            int workFactor) {
+std::optional<AgeStanza> WrapForPassphrase(const AgeFileKey& fileKey,
+                                           const std::string& passphrase, int workFactor) {
     InitCryptoLibrary();
     Bytes salt(16);
     randombytes_buf(salt.data(), salt.size());
@@ -129,9 +130,8 @@ AgeStanza WrapForPassphrase(const AgeFileKey& fileKey, const std::string& passph
     AgeStanza stanza;
     stanza.args = {std::string(kScryptType), EncodeBase64Raw(salt.data(), salt.size()),
                    std::to_string(workFactor)};
-    if (ScryptWrapKey(passphrase, salt, workFactor, wrapKey)) {
-        stanza.body = SealFileKey(wrapKey, fileKey);
-    }
+    if (!ScryptWrapKey(passphrase, salt, workFactor, wrapKey)) return std::nullopt;
+    stanza.body = SealFileKey(wrapKey, fileKey);
     sodium_memzero(wrapKey.data(), wrapKey.size());
     return stanza;
 }

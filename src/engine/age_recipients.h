@@ -3,6 +3,7 @@
 // person holds, under every rule the format gives an identity.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,12 @@ struct AgeIdentities {
     std::vector<std::string> passphrases;
 };
 
-AgeStanza WrapForX25519(const AgeFileKey& fileKey, const AgeRecipient& recipient);
-AgeStanza WrapForPassphrase(const AgeFileKey& fileKey, const std::string& passphrase,
-                            int workFactor = kAgeScryptWorkFactor);
+// Nothing for a recipient of low order (the shared secret would be zero, known to everyone).
+std::optional<AgeStanza> WrapForX25519(const AgeFileKey& fileKey, const AgeRecipient& recipient);
+// Nothing when scrypt cannot run (out of memory).
+std::optional<AgeStanza> WrapForPassphrase(const AgeFileKey& fileKey,
+                                           const std::string& passphrase,
+                                           int workFactor = kAgeScryptWorkFactor);
 
 // Finds the file key in `stanzas`. kNoMatch when nothing opens; kHeaderFailure when a stanza of a
 // type we hold an identity for is malformed, or a passphrase stanza is not alone.

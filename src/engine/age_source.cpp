@@ -20,6 +20,8 @@ const char* AgeStatusName(AgeStatus status) {
         case AgeStatus::kCannotOpen: return "cannot open";
         case AgeStatus::kCannotCreate: return "cannot create";
         case AgeStatus::kNoRecipients: return "no recipients";
+        case AgeStatus::kBadRecipient: return "bad recipient";
+        case AgeStatus::kKeyDerivation: return "key derivation failed";
         case AgeStatus::kCancelled: return "cancelled";
     }
     return "unknown";

@@ -16,6 +16,8 @@ enum class AgeStatus {
     kCannotOpen,      // the input cannot be opened
     kCannotCreate,    // the output cannot be created
     kNoRecipients,    // encryption without a recipient or passphrase
+    kBadRecipient,    // a recipient key of low order: anyone could unwrap what is sent to it
+    kKeyDerivation,   // scrypt could not run (it needs 256 MiB at the default work factor)
     kCancelled,       // the person stopped the run
 };
 

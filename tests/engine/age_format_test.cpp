@@ -269,6 +269,15 @@ TEST(AgeFile, PassphraseOpensAloneAndAWrongOneIsNoMatch) {
     EXPECT_EQ(EncryptAge(source, AgeEncryption{}, StringSink(out), {}), AgeStatus::kNoRecipients);
 }
 
+TEST(AgeFile, ARecipientOfLowOrderIsRefusedBeforeAnythingIsWritten) {
+    AgeEncryption encryption;
+    encryption.recipients = {AgeIdentity::Generate().recipient(), AgeRecipient{}};  // zero point
+    AgeMemorySource source("secret");
+    std::string out;
+    EXPECT_EQ(EncryptAge(source, encryption, StringSink(out), {}), AgeStatus::kBadRecipient);
+    EXPECT_TRUE(out.empty());
+}
+
 TEST(AgeFile, EveryRecipientOpensAndAStrangerHasNoMatch) {
     const AgeIdentity a = AgeIdentity::Generate();
     const AgeIdentity b = AgeIdentity::Generate();
@@ -295,7 +304,7 @@ TEST(AgeFile, UnknownStanzasStayUnderTheMac) {
     for (size_t i = 0; i < fileKey.size(); ++i) fileKey[i] = static_cast<uint8_t>(i);
     std::vector<AgeStanza> stanzas;
     stanzas.push_back({{"example.com/other", "a", "b"}, Bytes(70, 7)});
-    stanzas.push_back(WrapForX25519(fileKey, identity.recipient()));
+    stanzas.push_back(*WrapForX25519(fileKey, identity.recipient()));
     std::string sealed;
     AgeMemorySource plain("payload");
     ASSERT_EQ(SealAgePayload(plain, fileKey, StringSink(sealed), {}), AgeStatus::kOk);
