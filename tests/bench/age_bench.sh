@@ -6,7 +6,8 @@
 #
 # Uses the build in $ORVEKAN_BUILD_DIR (default build-release, configured and built here as a
 # Release build). Files go to $BENCH_DIR (default /tmp/orvekan-age-bench). Not a test: figures
-# vary with the machine and its load.
+# vary with the machine and its load. orvek puts every output on the disk (fsync) before it
+# renames it into place and age does not: on a slow disk that alone can be most of the gap.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
