@@ -133,8 +133,14 @@ int DecryptCommand(const Args& args) {
         if (run.Decrypted()) {
             std::printf("%s\n", TerminalSafe(output).c_str());
             if (run.decryptStatus == DecryptStatus::kTampered) worse(kExitTampered);
-            if (run.decryptStatus == DecryptStatus::kOk && parsed.Has("delete-input") &&
-                ShredFile(0, input) != 0) {
+            if (run.decryptStatus == DecryptStatus::kInputChanged) worse(kExitFailure);
+            // Shredded only after its output is committed, and only a container that did not
+            // change while it was read.
+            if (run.decryptStatus != DecryptStatus::kOk || !parsed.Has("delete-input")) continue;
+            const ShredResult shred = ShredFile(0, input);
+            if (shred == ShredResult::kNameOnlyRemoved) {
+                PrintError(NameOnlyRemovedMessage(input));
+            } else if (shred != ShredResult::kShredded) {
                 PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n復号化したファイルは作成済みです。");
                 worse(kExitFailure);
             }

@@ -159,20 +159,32 @@ int EncryptCommand(const Args& args) {
         ProgressBar bar(input);
         const EncryptStatus status = EncryptFile(bar.Attach(session.context()), input, binaryPath, textPath, title,
                                                  from, toName, recipient, signer, parsed.Has("compress"), false);
-        if (status == EncryptStatus::kOk) {
+        if (OutputsWritten(status)) {
             for (const std::string& out : {binaryPath, textPath}) {
                 if (!out.empty()) std::printf("%s\n", TerminalSafe(out).c_str());
             }
-            // The input is shredded here rather than by the pipeline, so that a shred that
-            // failed is reported.
-            if (parsed.Has("delete-input") && ShredFile(0, input) != 0) {
+            if (status == EncryptStatus::kInputChanged) {
+                // The container may hold neither version of the file: it is kept, and said so.
+                PrintError(std::string(kInputChangedText) + "\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
+                exitStatus = kExitFailure;
+                continue;
+            }
+            // The input is shredded here, after its outputs are committed, rather than by the
+            // pipeline, so that a shred that failed is reported.
+            if (!parsed.Has("delete-input")) continue;
+            const ShredResult shred = ShredFile(0, input);
+            if (shred == ShredResult::kNameOnlyRemoved) {
+                PrintError(NameOnlyRemovedMessage(input));
+            } else if (shred != ShredResult::kShredded) {
                 PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
                 exitStatus = kExitFailure;
             }
             continue;
         }
         exitStatus = kExitFailure;
-        if (status == EncryptStatus::kCompressFailed) {
+        if (status == EncryptStatus::kDiskFull) {
+            PrintError(std::string(kDiskFullText) + "\r\n'" + input + "'");
+        } else if (status == EncryptStatus::kCompressFailed) {
             PrintError("ファイルの圧縮を失敗しました。\r\n'" + input + "'");
         } else if (status == EncryptStatus::kTooLargeToCompress) {
             PrintError("ファイルが 4 GB 以上あるため圧縮できません。圧縮せずに暗号化してください。\r\n'" + input + "'");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 namespace orvekan {
@@ -57,14 +58,25 @@ void ChunkCipher::Run(bool encipher, uint8_t* data, size_t length, size_t chunkL
     std::vector<std::thread> helpers;
     helpers.reserve(workers - 1);
     const size_t per = (chunks + workers - 1) / workers;
+    size_t started = 1;  // runs 1 .. started-1 went to helper threads
     for (size_t w = 1; w < workers; ++w) {
         const size_t from = std::min(chunks, w * per);
         const size_t to = std::min(chunks, from + per);
-        helpers.emplace_back(CipherRange, encipher, data, length, chunkLength, std::cref(key),
-                             firstChunk, from, to, sumData);
+        try {
+            helpers.emplace_back(CipherRange, encipher, data, length, chunkLength, std::cref(key),
+                                 firstChunk, from, to, sumData);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had (a process or memory limit): fewer will do
+        }
+        started = w + 1;
     }
     CipherRange(encipher, data, length, chunkLength, key, firstChunk, 0, std::min(chunks, per),
                 sumData);
+    for (size_t w = started; w < workers; ++w) {
+        const size_t from = std::min(chunks, w * per);
+        CipherRange(encipher, data, length, chunkLength, key, firstChunk, from, std::min(chunks, from + per),
+                    sumData);
+    }
     for (std::thread& t : helpers) t.join();
 }
 
