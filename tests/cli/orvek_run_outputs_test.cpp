@@ -1,7 +1,10 @@
 // What one run of the command-line tool writes, it never destroys: two inputs that come to one
 // output name both survive, even with -y and --delete-input. Names from received headers are
 // never trusted blindly, and the password file is read only when it is a small regular file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,6 +193,50 @@ TEST_F(OrvekRunOutputsTest, AHiddenNameFromAHeaderIsNeverUsedWithoutThePerson) {
         }
         EXPECT_FALSE(FileExists(work + "out/0.bash_aliases"));
     }
+}
+
+TEST_F(OrvekRunOutputsTest, AHiddenNameIsAskedOnTheTerminalEvenWithYes) {
+    mkdir((work + "sender").c_str(), 0700);
+    WriteFile(work + "sender/.bash_aliases", "alias ll='ls -l'");
+    ASSERT_EQ(Run({"encrypt", "-r", pub, "-o", "sender", "sender/.bash_aliases"}).exit, 0);
+    ASSERT_EQ(rename((work + "sender/.CRY").c_str(), (work + "aliases.CRY").c_str()), 0);
+    // orvek on a pseudo-terminal, where the person answers.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        if (ioctl(slave, TIOCSCTTY, 0) != 0 || chdir(work.c_str()) != 0) _exit(120);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        close(master);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        execl(ORVEK_BINARY, ORVEK_BINARY, "decrypt", "-y", "--password-file", "pw", "-o", "out", "aliases.CRY",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(slave);
+    std::string seen;
+    // Reads until the question waits for its answer; a guard against a hang, not a timing check.
+    while (seen.find("[y/n] ") == std::string::npos) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 30000) <= 0) break;
+        char buf[256];
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        seen.append(buf, static_cast<size_t>(n));
+    }
+    EXPECT_NE(seen.find("'.bash_aliases' は、隠しファイル"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("-> y (-y)"), std::string::npos) << seen;
+    ASSERT_EQ(write(master, "y\n", 2), 2);
+    EXPECT_EQ(testing::WaitGuarded(child), 0);
+    close(master);
+    EXPECT_EQ(ReadFile(work + "out/.bash_aliases"), "alias ll='ls -l'");
 }
 
 TEST_F(OrvekRunOutputsTest, AReceivedNameIsWrittenAsItIsPrinted) {
