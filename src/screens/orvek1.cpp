@@ -19,6 +19,7 @@
 #include "engine/container.h"
 #include "engine/output_settling.h"
 #include "engine/pipelines.h"
+#include "engine/run_outputs.h"
 #include "engine/shredding.h"
 #include "screens/about_box.h"
 #include "screens/add_book.h"
@@ -253,7 +254,7 @@ std::string TOrvek1::SettleOutput(const std::string& source, const char* extensi
     std::vector<std::string> inputs = {S(Edit1->text())};
     if (batchInputs_) inputs = *batchInputs_;
     const SettledOutput settled = SettleEncryptionOutput(State().settings.encryptDir, source,
-                                                         extension, inputs, forms_.seam);
+                                                         extension, inputs, forms_.seam, batchOutputs_);
     if (settled.refusal == OutputRefusal::kSameAsInput) {
         forms_.seam.Show(SameInputOutputMessage(S(Edit1->text())));
         return {};
@@ -401,6 +402,9 @@ void TOrvek1::RunBatch() {
     const int count = static_cast<int>(entries.size());
     Progress->Begin(count);
     batchInputs_ = &entries;
+    // An entry whose output name an earlier entry has written gets a numbered name instead.
+    RunOutputs made;
+    batchOutputs_ = &made;
     int i = 0;
     for (; i < count && !closePending_; ++i) {
         const std::string& entry = entries[static_cast<size_t>(i)];
@@ -416,9 +420,14 @@ void TOrvek1::RunBatch() {
         }
         Edit1->setText(Q(entry));
         SettleOutputs(entry);
+        const RunOutputs::Before binaryBefore = RunOutputs::Look(S(Edit2->text()));
+        const RunOutputs::Before textBefore = RunOutputs::Look(S(Edit3->text()));
         ReportRun(RunEncryption());
+        made.RecordIfMade(binaryBefore);
+        made.RecordIfMade(textBefore);
     }
     batchInputs_ = nullptr;
+    batchOutputs_ = nullptr;
     batch.Clear();
     // A batch stopped by closing the window keeps the files it has not reached.
     batch.AddFiles({entries.begin() + i, entries.end()});
