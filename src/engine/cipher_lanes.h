@@ -69,26 +69,46 @@ size_t CipherLanes(uint8_t* data, size_t count, size_t chunkLength, const BaseKe
         return rem(Vec::Add32(total, Vec::High32(words)));
     };
 
+    // A chunk's key words are the base key's plus its number times (step, -step, 3 step,
+    // -3 step), all modulo 2^16, as ChunkKey makes them: the keys of the next lanes and groups
+    // follow by adding multiples of those steps.
+    auto keyWords = [&](uint32_t chunk) {
+        const auto is = static_cast<uint16_t>(chunk * step);
+        return static_cast<uint64_t>(static_cast<uint16_t>(base.w1 + is)) |
+               (static_cast<uint64_t>(static_cast<uint16_t>(base.w2 - is)) << 16) |
+               (static_cast<uint64_t>(static_cast<uint16_t>(base.w3 + 3 * is)) << 32) |
+               (static_cast<uint64_t>(static_cast<uint16_t>(base.w4 - 3 * is)) << 48);
+    };
+    // Word-wise difference of the keys `chunks` apart; a 64-bit subtraction would borrow across
+    // words, so each word is taken apart.
+    auto wordDifference = [&](uint32_t chunks) {
+        const uint64_t a = keyWords(chunks), b = keyWords(0);
+        uint64_t d = 0;
+        for (int w = 0; w < 4; ++w) {
+            d |= static_cast<uint64_t>(static_cast<uint16_t>((a >> (16 * w)) - (b >> (16 * w)))) << (16 * w);
+        }
+        return d;
+    };
+    const V groupStep = Vec::Lanes64(wordDifference(static_cast<uint32_t>(kLanes)));
+    const V runStep = Vec::Lanes64(wordDifference(static_cast<uint32_t>(kStep)));
+    V nextKey;
+    {
+        uint64_t words[kLanes];
+        for (size_t l = 0; l < kLanes; ++l) words[l] = keyWords(firstChunk + static_cast<uint32_t>(l));
+        nextKey = Vec::FromWords(words);
+    }
+
     const size_t done = count / kStep * kStep;
     for (size_t first = 0; first < done; first += kStep) {
         uint8_t* at[Groups][kLanes];
         V key[Groups];
         V total[Groups];
         for (int g = 0; g < Groups; ++g) {
-            uint64_t words[kLanes];
-            for (size_t l = 0; l < kLanes; ++l) {
-                const size_t c = first + g * kLanes + l;
-                at[g][l] = data + c * chunkLength;
-                // The chunk's key, as ChunkKey makes it.
-                const auto is = static_cast<uint16_t>((firstChunk + static_cast<uint32_t>(c)) * step);
-                words[l] = static_cast<uint64_t>(static_cast<uint16_t>(base.w1 + is)) |
-                           (static_cast<uint64_t>(static_cast<uint16_t>(base.w2 - is)) << 16) |
-                           (static_cast<uint64_t>(static_cast<uint16_t>(base.w3 + 3 * is)) << 32) |
-                           (static_cast<uint64_t>(static_cast<uint16_t>(base.w4 - 3 * is)) << 48);
-            }
-            key[g] = Vec::FromWords(words);
+            for (size_t l = 0; l < kLanes; ++l) at[g][l] = data + (first + g * kLanes + l) * chunkLength;
+            key[g] = g == 0 ? nextKey : Vec::Add16(key[g - 1], groupStep);
             total[g] = Vec::Zero();
         }
+        nextKey = Vec::Add16(nextKey, runStep);
         V change = Vec::Zero();  // j * step per word
         for (size_t j = 0; j + 1 < blocks; ++j) {
             const V order = Vec::LoadAligned(kOrders.order[j % 4]);
