@@ -7,6 +7,7 @@
 
 #include "common/cp932.h"
 #include "common/dos_time.h"
+#include "common/durable_output.h"
 #include "common/file_io.h"
 
 namespace orvekan {
@@ -282,11 +283,12 @@ int WriteArmour(const std::string& containerPath, const std::string& armourPath,
                 std::string_view heading, time_t now) {
     if (now == 0) now = time(nullptr);
     InFile container;
-    OutFile armour;
+    DurableOutput staged;
+    OutFile& armour = staged.file();
     ArmourWriter writer(armour);
     if (!writer.Begin(heading, now)) return -3;
     if (!container.Open(containerPath)) return -1;
-    if (!armour.Create(armourPath)) return -2;
+    if (!staged.Create(armourPath)) return -2;
 
     uint8_t in[64 * 1024];
     for (;;) {
@@ -298,11 +300,8 @@ int WriteArmour(const std::string& containerPath, const std::string& armourPath,
     if (!container.Failed()) writer.Finish();
     const bool readFailed = container.Failed();
     container.Close();
-    const bool written = armour.Close();
-    if (readFailed || !written) {
-        armour.Discard(armourPath);
-        return readFailed ? -1 : -2;
-    }
+    if (readFailed) return -1;
+    if (!staged.Commit()) return -2;
     return 0;
 }
 
@@ -406,16 +405,13 @@ int ReadArmour(const std::string& armourPath, const std::string& containerPath, 
     // The frame is looked for before the container is created, so a file without one never
     // truncates it.
     if (DecodeArmour(armourPath, [](const uint8_t*, size_t) { return false; }) != 0) return -1;
-    OutFile out;
-    if (!out.Create(containerPath)) return -2;
+    DurableOutput staged;
+    if (!staged.Create(containerPath)) return -2;
     const int status = DecodeArmour(armourPath, [&](const uint8_t* data, size_t n) {
-        return out.Write(data, n);
+        return staged.file().Write(data, n);
     });
-    const bool written = out.Close();
-    if (status != 0 || !written) {
-        out.Discard(containerPath);
-        return status != 0 ? -1 : -2;
-    }
+    if (status != 0) return -1;
+    if (!staged.Commit()) return -2;
     return 0;
 }
 
