@@ -14,6 +14,7 @@
 #include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
+#include "engine/run_outputs.h"
 #include "engine/shredding.h"
 #include "store/correspondents.h"
 #include "store/program_state.h"
@@ -25,7 +26,8 @@ constexpr const char* kUsage =
     "使い方: orvek decrypt [オプション] ファイル...\n"
     "  受け取った暗号化ファイル (.CRY / .TXT) を復号化します。\n"
     "  -o, --out-dir DIR        出力場所 (既定: 設定の復号化出力場所、なければ現在のディレクトリー)\n"
-    "      --password-file FILE 非公開パスワードをファイルの1行目から読む (既定: 端末で尋ねる)\n"
+    "      --password-file FILE 非公開パスワードをファイルの1行目から読む (4 KiB までの通常のファイル。\n"
+    "                           既定: 端末で尋ねる)\n"
     "      --delete-input       復号化後に暗号化ファイルを裁断する\n"
     "  -y, --yes                上書きなどの質問にすべて「はい」と答える\n"
     "  -i, --identity FILE      age ファイルを開く鍵ファイル (繰り返し指定できます。既定: 自分の鍵)\n"
@@ -89,6 +91,8 @@ int DecryptCommand(const Args& args) {
     if (!session.Lock()) return kExitFailure;
 
     TerminalPrompt prompt(parsed.Has("yes"));
+    // What this run has written: a later container naming the same file never replaces it.
+    RunOutputs made;
     int exitStatus = kExitOk;
     auto worse = [&](int status) {
         if (ExitRank(status) > ExitRank(exitStatus)) exitStatus = status;
@@ -123,10 +127,15 @@ int DecryptCommand(const Args& args) {
         // The output may be none of the run's inputs: writing it would destroy a container, and
         // --delete-input would then shred the only copy.
         const SettledOutput settled =
-            SettleDecryptionOutput(directory, summary.header.sourceName, parsed.operands, prompt);
+            SettleDecryptionOutput(directory, summary.header.sourceName, parsed.operands, prompt, &made);
         summary.renameOnExtract = settled.renamed;
         if (settled.refusal == OutputRefusal::kSameAsInput) {
             PrintError("入出力のファイル名が同じです。復号化できません。\r\n'" + input + "'");
+            worse(kExitFailure);
+            continue;
+        }
+        if (settled.refusal == OutputRefusal::kHiddenName) {
+            PrintError("隠しファイルの名前のため、復号化しませんでした。\r\n'" + input + "'");
             worse(kExitFailure);
             continue;
         }
@@ -138,8 +147,10 @@ int DecryptCommand(const Args& args) {
         const std::string& output = settled.path;
         int& failures = State().decryption.passwordFailures;
         ProgressBar bar(input);
+        const RunOutputs::Before before = RunOutputs::Look(output);
         const DecryptionRun run = RunDecryption(bar.Attach(session.context()), summary, failures, input, output,
                                                 privatePassword.bytes(), prompt);
+        made.RecordIfMade(before);
         if (run.status == RunStatus::kWrongPassword) {
             worse(kExitWrongPassword);
             continue;
@@ -147,8 +158,14 @@ int DecryptCommand(const Args& args) {
         if (run.Decrypted()) {
             std::printf("%s\n", TerminalSafe(output).c_str());
             if (run.decryptStatus == DecryptStatus::kTampered) worse(kExitTampered);
-            if (run.decryptStatus == DecryptStatus::kOk && parsed.Has("delete-input") &&
-                ShredFile(0, input) != 0) {
+            if (run.decryptStatus == DecryptStatus::kInputChanged) worse(kExitFailure);
+            // Shredded only after its output is committed, and only a container that did not
+            // change while it was read.
+            if (run.decryptStatus != DecryptStatus::kOk || !parsed.Has("delete-input")) continue;
+            const ShredResult shred = ShredFile(0, input);
+            if (shred == ShredResult::kNameOnlyRemoved) {
+                PrintError(NameOnlyRemovedMessage(input));
+            } else if (shred != ShredResult::kShredded) {
                 PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n復号化したファイルは作成済みです。");
                 worse(kExitFailure);
             }

@@ -16,6 +16,7 @@
 #include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
+#include "engine/run_outputs.h"
 #include "engine/shredding.h"
 #include "store/address_book.h"
 
@@ -129,6 +130,8 @@ int EncryptCommand(const Args& args) {
     if (!session.Lock()) return kExitFailure;
 
     TerminalPrompt prompt(parsed.Has("yes"));
+    // What this run has written: a later input of the same output name never replaces it.
+    RunOutputs made;
     int exitStatus = kExitOk;
     for (const std::string& input : parsed.operands) {
         ContainerHeader probe;
@@ -153,9 +156,9 @@ int EncryptCommand(const Args& args) {
         }
         // Each output may be none of the run's inputs; a refusal comes before any question.
         SettledOutput binaryOut, textOut;
-        if (binary) binaryOut = SettleEncryptionOutput(directory, input, ".CRY", parsed.operands, prompt);
+        if (binary) binaryOut = SettleEncryptionOutput(directory, input, ".CRY", parsed.operands, prompt, &made);
         if (text && binaryOut.refusal != OutputRefusal::kSameAsInput) {
-            textOut = SettleEncryptionOutput(directory, input, ".TXT", parsed.operands, prompt);
+            textOut = SettleEncryptionOutput(directory, input, ".TXT", parsed.operands, prompt, &made);
         }
         if (binaryOut.refusal == OutputRefusal::kSameAsInput || textOut.refusal == OutputRefusal::kSameAsInput) {
             PrintError("入出力のファイルが同じです。暗号化できません。\r\n'" + input + "'");
@@ -170,22 +173,38 @@ int EncryptCommand(const Args& args) {
             continue;
         }
         ProgressBar bar(input);
+        const RunOutputs::Before binaryBefore = RunOutputs::Look(binaryPath);
+        const RunOutputs::Before textBefore = RunOutputs::Look(textPath);
         const EncryptStatus status = EncryptFile(bar.Attach(session.context()), input, binaryPath, textPath, title,
                                                  from, toName, recipient, signer, parsed.Has("compress"), false);
-        if (status == EncryptStatus::kOk) {
+        made.RecordIfMade(binaryBefore);
+        made.RecordIfMade(textBefore);
+        if (OutputsWritten(status)) {
             for (const std::string& out : {binaryPath, textPath}) {
                 if (!out.empty()) std::printf("%s\n", TerminalSafe(out).c_str());
             }
-            // The input is shredded here rather than by the pipeline, so that a shred that
-            // failed is reported.
-            if (parsed.Has("delete-input") && ShredFile(0, input) != 0) {
+            if (status == EncryptStatus::kInputChanged) {
+                // The container may hold neither version of the file: it is kept, and said so.
+                PrintError(std::string(kInputChangedText) + "\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
+                exitStatus = kExitFailure;
+                continue;
+            }
+            // The input is shredded here, after its outputs are committed, rather than by the
+            // pipeline, so that a shred that failed is reported.
+            if (!parsed.Has("delete-input")) continue;
+            const ShredResult shred = ShredFile(0, input);
+            if (shred == ShredResult::kNameOnlyRemoved) {
+                PrintError(NameOnlyRemovedMessage(input));
+            } else if (shred != ShredResult::kShredded) {
                 PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
                 exitStatus = kExitFailure;
             }
             continue;
         }
         exitStatus = kExitFailure;
-        if (status == EncryptStatus::kCompressFailed) {
+        if (status == EncryptStatus::kDiskFull) {
+            PrintError(std::string(kDiskFullText) + "\r\n'" + input + "'");
+        } else if (status == EncryptStatus::kCompressFailed) {
             PrintError("ファイルの圧縮を失敗しました。\r\n'" + input + "'");
         } else if (status == EncryptStatus::kTooLargeToCompress) {
             PrintError("ファイルが 4 GB 以上あるため圧縮できません。圧縮せずに暗号化してください。\r\n'" + input + "'");

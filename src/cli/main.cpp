@@ -2,6 +2,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "cli/commands.h"
@@ -63,14 +64,21 @@ int main(int argc, char** argv) {
         std::fputs(kSecurityNote, stdout);
         return kExitOk;
     }
-    if (command == "pubpass") return PubpassCommand(args);
-    if (command == "encrypt") return EncryptCommand(args);
-    if (command == "decrypt") return DecryptCommand(args);
-    if (command == "view") return ViewCommand(args);
-    if (command == "shred") return ShredCommand(args);
-    if (command == "demo") return DemoCommand(args);
-    if (command == "keygen") return KeygenCommand(args);
-    if (command == "age-recipient") return AgeRecipientCommand(args);
+    // What a command throws (no memory, no thread) ends it with a message; unwinding has removed
+    // what it staged, and no input was removed without its output.
+    try {
+        if (command == "pubpass") return PubpassCommand(args);
+        if (command == "encrypt") return EncryptCommand(args);
+        if (command == "decrypt") return DecryptCommand(args);
+        if (command == "view") return ViewCommand(args);
+        if (command == "shred") return ShredCommand(args);
+        if (command == "demo") return DemoCommand(args);
+        if (command == "keygen") return KeygenCommand(args);
+        if (command == "age-recipient") return AgeRecipientCommand(args);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orvek: 処理中に予期しないエラーが発生しました。(%s)\n", e.what());
+        return kExitFailure;
+    }
     std::fprintf(stderr, "orvek: 不明なコマンドです: %s\n", command.c_str());
     std::fputs(kUsage, stderr);
     return kExitUsage;
