@@ -8,6 +8,7 @@
 #include "common/file_name.h"
 #include "engine/age_pipelines.h"
 #include "engine/output_settling.h"
+#include "engine/run_outputs.h"
 #include "engine/shredding.h"
 #include "store/age_identity_store.h"
 
@@ -82,6 +83,7 @@ int DecryptAgeFiles(const ParsedArguments& parsed, const std::vector<std::string
     if (!session.Lock()) return kExitFailure;
 
     TerminalPrompt prompt(parsed.Has("yes"));
+    RunOutputs made;  // a later output never lands on one this run wrote
     int exitStatus = kExitOk;
     auto fail = [&exitStatus](int status) {
         if (exitStatus != kExitWrongPassword) exitStatus = status;
@@ -120,7 +122,7 @@ int DecryptAgeFiles(const ParsedArguments& parsed, const std::vector<std::string
             request.identities.keys = identities.keys;
         }
         const SettledOutput settled =
-            SettleDecryptionOutput(directory, PlainName(input), parsed.operands, prompt);
+            SettleDecryptionOutput(directory, PlainName(input), parsed.operands, prompt, &made);
         if (settled.refusal == OutputRefusal::kSameAsInput) {
             PrintError("入出力のファイル名が同じです。復号化できません。\r\n'" + input + "'");
             fail(kExitFailure);
@@ -133,13 +135,20 @@ int DecryptAgeFiles(const ParsedArguments& parsed, const std::vector<std::string
         }
         request.outputPath = settled.path;
         ProgressBar bar(input);
+        const RunOutputs::Before before = RunOutputs::Look(settled.path);
         const AgeStatus status = DecryptAgeFile(bar.Attach(session.context()), request);
+        made.RecordIfMade(before);
         switch (status) {
             case AgeStatus::kOk:
                 std::printf("%s\n", TerminalSafe(settled.path).c_str());
-                if (parsed.Has("delete-input") && ShredFile(0, input) != 0) {
-                    PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n復号化したファイルは作成済みです。");
-                    fail(kExitFailure);
+                if (parsed.Has("delete-input")) {
+                    const ShredResult shred = ShredFile(0, input);
+                    if (shred == ShredResult::kNameOnlyRemoved) {
+                        PrintError(NameOnlyRemovedMessage(input));
+                    } else if (shred != ShredResult::kShredded) {
+                        PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n復号化したファイルは作成済みです。");
+                        fail(kExitFailure);
+                    }
                 }
                 continue;
             case AgeStatus::kNoMatch:

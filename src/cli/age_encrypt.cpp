@@ -8,6 +8,7 @@
 #include "common/file_name.h"
 #include "engine/age_pipelines.h"
 #include "engine/output_settling.h"
+#include "engine/run_outputs.h"
 #include "engine/shredding.h"
 #include "store/age_recipient_book.h"
 
@@ -86,6 +87,7 @@ int AgeEncryptCommand(const ParsedArguments& parsed) {
     if (!session.Lock()) return kExitFailure;
 
     TerminalPrompt prompt(parsed.Has("yes"));
+    RunOutputs made;  // a later output never lands on one this run wrote
     int exitStatus = kExitOk;
     for (const std::string& input : parsed.operands) {
         if (IsAgeInput(input)) {
@@ -96,7 +98,7 @@ int AgeEncryptCommand(const ParsedArguments& parsed) {
         // The output is the input's whole name with ".age": the receiver gets the name back by
         // taking ".age" away.
         const SettledOutput settled = SettleDecryptionOutput(
-            directory, std::string(PathName(input)) + ".age", parsed.operands, prompt);
+            directory, std::string(PathName(input)) + ".age", parsed.operands, prompt, &made);
         if (settled.refusal == OutputRefusal::kSameAsInput) {
             PrintError("入出力のファイルが同じです。暗号化できません。\r\n'" + input + "'");
             exitStatus = kExitFailure;
@@ -109,10 +111,16 @@ int AgeEncryptCommand(const ParsedArguments& parsed) {
         }
         ProgressBar bar(input);
         AgeEncryptFileRequest request{input, settled.path, encryption};
+        const RunOutputs::Before before = RunOutputs::Look(settled.path);
         const AgeStatus status = EncryptAgeFile(bar.Attach(session.context()), request);
+        made.RecordIfMade(before);
         if (status == AgeStatus::kOk) {
             std::printf("%s\n", TerminalSafe(settled.path).c_str());
-            if (parsed.Has("delete-input") && ShredFile(0, input) != 0) {
+            if (!parsed.Has("delete-input")) continue;
+            const ShredResult shred = ShredFile(0, input);
+            if (shred == ShredResult::kNameOnlyRemoved) {
+                PrintError(NameOnlyRemovedMessage(input));
+            } else if (shred != ShredResult::kShredded) {
                 PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
                 exitStatus = kExitFailure;
             }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -44,7 +45,15 @@ void ForEachChunk(size_t count, unsigned threads, const Work& work) {
     };
     std::vector<std::thread> pool;
     pool.reserve(helpers - 1);
-    for (unsigned t = 1; t < helpers; ++t) pool.emplace_back(run);
+    for (unsigned t = 1; t < helpers; ++t) {
+        // A thread that cannot start (a process limit) leaves its chunks to the others: this
+        // thread takes whatever is left, so the work is done either way.
+        try {
+            pool.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     run();
     for (std::thread& thread : pool) thread.join();
 }
