@@ -8,7 +8,6 @@
 #include "common/file_name.h"
 #include "engine/age_pipelines.h"
 #include "engine/output_settling.h"
-#include "engine/shredding.h"
 #include "store/age_recipient_book.h"
 
 namespace orvekan::cli {
@@ -112,8 +111,7 @@ int AgeEncryptCommand(const ParsedArguments& parsed) {
         const AgeStatus status = EncryptAgeFile(bar.Attach(session.context()), request);
         if (status == AgeStatus::kOk) {
             std::printf("%s\n", TerminalSafe(settled.path).c_str());
-            if (parsed.Has("delete-input") && ShredFile(0, input) != 0) {
-                PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
+            if (parsed.Has("delete-input") && !RemoveInputAfterOutput(input, "暗号化ファイルは作成済みです。")) {
                 exitStatus = kExitFailure;
             }
             continue;
