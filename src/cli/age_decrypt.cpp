@@ -9,7 +9,6 @@
 #include "engine/age_pipelines.h"
 #include "engine/output_settling.h"
 #include "engine/run_outputs.h"
-#include "engine/shredding.h"
 #include "store/age_identity_store.h"
 
 namespace orvekan::cli {
@@ -141,14 +140,8 @@ int DecryptAgeFiles(const ParsedArguments& parsed, const std::vector<std::string
         switch (status) {
             case AgeStatus::kOk:
                 std::printf("%s\n", TerminalSafe(settled.path).c_str());
-                if (parsed.Has("delete-input")) {
-                    const ShredResult shred = ShredFile(0, input);
-                    if (shred == ShredResult::kNameOnlyRemoved) {
-                        PrintError(NameOnlyRemovedMessage(input));
-                    } else if (shred != ShredResult::kShredded) {
-                        PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n復号化したファイルは作成済みです。");
-                        fail(kExitFailure);
-                    }
+                if (parsed.Has("delete-input") && !RemoveInputAfterOutput(input, "復号化したファイルは作成済みです。")) {
+                    fail(kExitFailure);
                 }
                 continue;
             case AgeStatus::kNoMatch:

@@ -9,7 +9,6 @@
 #include "engine/age_pipelines.h"
 #include "engine/output_settling.h"
 #include "engine/run_outputs.h"
-#include "engine/shredding.h"
 #include "store/age_recipient_book.h"
 
 namespace orvekan::cli {
@@ -116,12 +115,7 @@ int AgeEncryptCommand(const ParsedArguments& parsed) {
         made.RecordIfMade(before);
         if (status == AgeStatus::kOk) {
             std::printf("%s\n", TerminalSafe(settled.path).c_str());
-            if (!parsed.Has("delete-input")) continue;
-            const ShredResult shred = ShredFile(0, input);
-            if (shred == ShredResult::kNameOnlyRemoved) {
-                PrintError(NameOnlyRemovedMessage(input));
-            } else if (shred != ShredResult::kShredded) {
-                PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
+            if (parsed.Has("delete-input") && !RemoveInputAfterOutput(input, "暗号化ファイルは作成済みです。")) {
                 exitStatus = kExitFailure;
             }
             continue;
