@@ -159,6 +159,9 @@ int DecryptAgeFiles(const ParsedArguments& parsed, const std::vector<std::string
             case AgeStatus::kArmourFailure:
                 PrintError("age ファイルが壊れています。\r\n'" + input + "'");
                 break;
+            case AgeStatus::kDiskFull:
+                PrintError(std::string(kDiskFullText) + "\r\n'" + input + "'");
+                break;
             case AgeStatus::kCannotCreate:
             case AgeStatus::kWriteFailed:
                 PrintError("復号化したファイルを書き込めません。\r\n'" + settled.path + "'");

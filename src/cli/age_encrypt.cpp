@@ -126,6 +126,8 @@ int AgeEncryptCommand(const ParsedArguments& parsed) {
         } else if (status == AgeStatus::kBadRecipient) {
             PrintError("使えない受取人 (age1...) が含まれているため、暗号化できません。\r\n'" + input + "'");
             return kExitUsage;
+        } else if (status == AgeStatus::kDiskFull) {
+            PrintError(std::string(kDiskFullText) + "\r\n'" + input + "'");
         } else if (status == AgeStatus::kKeyDerivation) {
             PrintError("パスフレーズの鍵を計算できません (メモリー不足)。\r\n'" + input + "'");
         } else {

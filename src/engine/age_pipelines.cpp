@@ -1,6 +1,7 @@
 #include "engine/age_pipelines.h"
 
 #include "common/file_io.h"
+#include "common/file_system_calls.h"
 #include "engine/age_armour.h"
 #include "engine/staged_output.h"
 
@@ -27,14 +28,22 @@ AgeSink FileSink(OutFile& out) {
 template <typename Run>
 AgeStatus WriteStaged(const std::string& outputPath, const Run& run) {
     StagedOutput output;
-    if (!output.Create(outputPath)) return AgeStatus::kCannotCreate;
+    const auto writeFailure = [&output]() {
+        return output.DiskFull() || IsDiskFullError(output.file().Error()) ? AgeStatus::kDiskFull
+                                                                            : AgeStatus::kWriteFailed;
+    };
+    if (!output.Create(outputPath)) {
+        return output.DiskFull() ? AgeStatus::kDiskFull : AgeStatus::kCannotCreate;
+    }
     AgeStatus status = run(output.file());
-    if (status == AgeStatus::kOk && output.file().Failed()) status = AgeStatus::kWriteFailed;
+    if ((status == AgeStatus::kOk || status == AgeStatus::kWriteFailed) && output.file().Failed()) {
+        status = writeFailure();
+    }
     if (status != AgeStatus::kOk) {
         output.Discard();
         return status;
     }
-    if (!output.Commit()) return AgeStatus::kWriteFailed;
+    if (!output.Commit()) return writeFailure();
     return AgeStatus::kOk;
 }
 

@@ -15,6 +15,7 @@ enum class AgeStatus {
     kWriteFailed,     // the output could not be written
     kCannotOpen,      // the input cannot be opened
     kCannotCreate,    // the output cannot be created
+    kDiskFull,        // the output did not fit on its disk (nothing is left under its name)
     kNoRecipients,    // encryption without a recipient or passphrase
     kBadRecipient,    // a recipient key of low order: anyone could unwrap what is sent to it
     kKeyDerivation,   // scrypt could not run (it needs 256 MiB at the default work factor)
