@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <array>
+
 namespace orvekan {
 namespace {
 
@@ -14,15 +16,17 @@ std::string Encode(const uint8_t* data, size_t n, int variant) {
 }
 
 // Decoded here rather than by libsodium, whose decoder lets some bytes above 0x7F through as
-// alphabet characters: every character is checked against the alphabet itself.
-int Sextet(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
+// alphabet characters: every byte is looked up in the alphabet itself. The value of each byte
+// in the alphabet, -1 for every other byte (all above 0x7F among them).
+constexpr std::array<int8_t, 256> kSextets = [] {
+    std::array<int8_t, 256> table{};
+    table.fill(-1);
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i) table[static_cast<uint8_t>(alphabet[i])] = static_cast<int8_t>(i);
+    return table;
+}();
+
+int Sextet(char c) { return kSextets[static_cast<uint8_t>(c)]; }
 
 }  // namespace
 
