@@ -137,7 +137,11 @@ int DecryptAgeFiles(const ParsedArguments& parsed, const std::vector<std::string
         switch (status) {
             case AgeStatus::kOk:
                 std::printf("%s\n", TerminalSafe(settled.path).c_str());
-                if (parsed.Has("delete-input") && ShredFile(0, input) != 0) {
+                if (!parsed.Has("delete-input")) continue;
+                // Shredded after its output is committed; another name keeps its data.
+                if (const ShredResult shred = ShredFile(0, input); shred == ShredResult::kNameOnlyRemoved) {
+                    PrintError(NameOnlyRemovedMessage(input));
+                } else if (shred != ShredResult::kShredded) {
                     PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n復号化したファイルは作成済みです。");
                     fail(kExitFailure);
                 }
@@ -160,6 +164,14 @@ int DecryptAgeFiles(const ParsedArguments& parsed, const std::vector<std::string
             case AgeStatus::kCannotCreate:
             case AgeStatus::kWriteFailed:
                 PrintError("復号化したファイルを書き込めません。\r\n'" + settled.path + "'");
+                break;
+            case AgeStatus::kDiskFull:
+                PrintError(std::string(kDiskFullText) + "\r\n'" + settled.path + "'");
+                break;
+            case AgeStatus::kInputChanged:
+                // The output stays; the file that changed while it was read is kept.
+                std::printf("%s\n", TerminalSafe(settled.path).c_str());
+                PrintError(std::string(kInputChangedText) + "\r\n'" + input + "'\r\n復号化したファイルは作成済みです。");
                 break;
             default:
                 PrintError(CannotOpenMessage(input));

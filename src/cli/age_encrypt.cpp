@@ -110,9 +110,18 @@ int AgeEncryptCommand(const ParsedArguments& parsed) {
         ProgressBar bar(input);
         AgeEncryptFileRequest request{input, settled.path, encryption};
         const AgeStatus status = EncryptAgeFile(bar.Attach(session.context()), request);
-        if (status == AgeStatus::kOk) {
+        if (status == AgeStatus::kOk || status == AgeStatus::kInputChanged) {
             std::printf("%s\n", TerminalSafe(settled.path).c_str());
-            if (parsed.Has("delete-input") && ShredFile(0, input) != 0) {
+            if (status == AgeStatus::kInputChanged) {
+                PrintError(std::string(kInputChangedText) + "\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
+                exitStatus = kExitFailure;
+                continue;
+            }
+            if (!parsed.Has("delete-input")) continue;
+            // Shredded after its output is committed; another name keeps its data.
+            if (const ShredResult shred = ShredFile(0, input); shred == ShredResult::kNameOnlyRemoved) {
+                PrintError(NameOnlyRemovedMessage(input));
+            } else if (shred != ShredResult::kShredded) {
                 PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
                 exitStatus = kExitFailure;
             }
@@ -124,6 +133,8 @@ int AgeEncryptCommand(const ParsedArguments& parsed) {
         } else if (status == AgeStatus::kBadRecipient) {
             PrintError("使えない受取人 (age1...) が含まれているため、暗号化できません。\r\n'" + input + "'");
             return kExitUsage;
+        } else if (status == AgeStatus::kDiskFull) {
+            PrintError(std::string(kDiskFullText) + "\r\n'" + settled.path + "'");
         } else if (status == AgeStatus::kKeyDerivation) {
             PrintError("パスフレーズの鍵を計算できません (メモリー不足)。\r\n'" + input + "'");
         } else {
