@@ -8,7 +8,6 @@
 #include "common/file_name.h"
 #include "engine/age_pipelines.h"
 #include "engine/output_settling.h"
-#include "engine/shredding.h"
 #include "store/age_identity_store.h"
 
 namespace orvekan::cli {
@@ -137,12 +136,7 @@ int DecryptAgeFiles(const ParsedArguments& parsed, const std::vector<std::string
         switch (status) {
             case AgeStatus::kOk:
                 std::printf("%s\n", TerminalSafe(settled.path).c_str());
-                if (!parsed.Has("delete-input")) continue;
-                // Shredded after its output is committed; another name keeps its data.
-                if (const ShredResult shred = ShredFile(0, input); shred == ShredResult::kNameOnlyRemoved) {
-                    PrintError(NameOnlyRemovedMessage(input));
-                } else if (shred != ShredResult::kShredded) {
-                    PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n復号化したファイルは作成済みです。");
+                if (parsed.Has("delete-input") && !RemoveInputAfterOutput(input, "復号化したファイルは作成済みです。")) {
                     fail(kExitFailure);
                 }
                 continue;

@@ -8,7 +8,6 @@
 #include "common/file_name.h"
 #include "engine/age_pipelines.h"
 #include "engine/output_settling.h"
-#include "engine/shredding.h"
 #include "store/age_recipient_book.h"
 
 namespace orvekan::cli {
@@ -117,12 +116,7 @@ int AgeEncryptCommand(const ParsedArguments& parsed) {
                 exitStatus = kExitFailure;
                 continue;
             }
-            if (!parsed.Has("delete-input")) continue;
-            // Shredded after its output is committed; another name keeps its data.
-            if (const ShredResult shred = ShredFile(0, input); shred == ShredResult::kNameOnlyRemoved) {
-                PrintError(NameOnlyRemovedMessage(input));
-            } else if (shred != ShredResult::kShredded) {
-                PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
+            if (parsed.Has("delete-input") && !RemoveInputAfterOutput(input, "暗号化ファイルは作成済みです。")) {
                 exitStatus = kExitFailure;
             }
             continue;
