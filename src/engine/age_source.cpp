@@ -19,11 +19,12 @@ const char* AgeStatusName(AgeStatus status) {
         case AgeStatus::kWriteFailed: return "write failed";
         case AgeStatus::kCannotOpen: return "cannot open";
         case AgeStatus::kCannotCreate: return "cannot create";
-        case AgeStatus::kDiskFull: return "disk full";
         case AgeStatus::kNoRecipients: return "no recipients";
         case AgeStatus::kBadRecipient: return "bad recipient";
         case AgeStatus::kKeyDerivation: return "key derivation failed";
         case AgeStatus::kCancelled: return "cancelled";
+        case AgeStatus::kInputChanged: return "input changed";
+        case AgeStatus::kDiskFull: return "disk full";
     }
     return "unknown";
 }

@@ -46,12 +46,10 @@ void ForEachChunk(size_t count, unsigned threads, const Work& work) {
     std::vector<std::thread> pool;
     pool.reserve(helpers - 1);
     for (unsigned t = 1; t < helpers; ++t) {
-        // A thread that cannot start (a process limit) leaves its chunks to the others: this
-        // thread takes whatever is left, so the work is done either way.
         try {
             pool.emplace_back(run);
         } catch (const std::system_error&) {
-            break;
+            break;  // no more threads to be had: those started and this one share the chunks
         }
     }
     run();
