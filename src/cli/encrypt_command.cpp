@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "cli/age_commands.h"
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/progress_bar.h"
@@ -16,7 +17,6 @@
 #include "engine/password.h"
 #include "engine/pipelines.h"
 #include "engine/run_outputs.h"
-#include "engine/shredding.h"
 #include "store/address_book.h"
 
 namespace orvekan::cli {
@@ -35,13 +35,20 @@ constexpr const char* kUsage =
     "      --compress       圧縮してから暗号化する\n"
     "      --sign           署名する (自分の非公開パスワードを尋ねます)\n"
     "      --delete-input   暗号化後に入力ファイルを裁断する\n"
-    "  -y, --yes            上書きなどの質問にすべて「はい」と答える\n";
+    "  -y, --yes            上書きなどの質問にすべて「はい」と答える\n"
+    "age 形式 (age-encryption.org/v1、現代的な認証付き暗号):\n"
+    "      --age            age 形式で暗号化する (出力 NAME.EXT.age、--text でテキスト形式)\n"
+    "  -r, --to age1...     age の受取人 (繰り返し指定できます)\n"
+    "      --to-name NAME   アドレス帳の相手の age の受取人 (繰り返し指定できます)\n"
+    "      --passphrase     受取人の代わりにパスフレーズで暗号化する (端末で2回尋ねます)\n"
+    "  --age では --title, --from, --sign, --compress は使えません。\n";
 
 const std::vector<OptionSpec> kOptions = {
     {"to", 'r', true},         {"to-name", 0, true},  {"title", 0, true},
     {"from", 0, true},         {"binary", 0, false},  {"text", 0, false},
     {"out-dir", 'o', true},    {"compress", 0, false}, {"sign", 0, false},
     {"delete-input", 0, false}, {"yes", 'y', false},  {"help", 'h', false},
+    {"age", 0, false},         {"passphrase", 0, false},
 };
 
 // A text field of the header: storable in CP932 and within its byte limit.
@@ -63,6 +70,11 @@ bool CheckField(const std::string& value, const char* what) {
 int EncryptCommand(const Args& args) {
     const ParsedArguments parsed = ParseArguments(args, kOptions);
     if (int status = HelpOrUsageError(parsed, kUsage, "暗号化するファイルを指定してください。"); status >= 0) return status;
+    if (parsed.Has("age")) return AgeEncryptCommand(parsed);
+    if (parsed.Has("passphrase")) {
+        PrintError("--passphrase は --age と一緒に使います。");
+        return kExitUsage;
+    }
     Session session;
     if (!session.Open()) return kExitFailure;
 
@@ -166,20 +178,26 @@ int EncryptCommand(const Args& args) {
                                                  from, toName, recipient, signer, parsed.Has("compress"), false);
         made.RecordIfMade(binaryBefore);
         made.RecordIfMade(textBefore);
-        if (status == EncryptStatus::kOk) {
+        if (OutputsWritten(status)) {
             for (const std::string& out : {binaryPath, textPath}) {
                 if (!out.empty()) std::printf("%s\n", TerminalSafe(out).c_str());
             }
-            // The input is shredded here rather than by the pipeline, so that a shred that
-            // failed is reported.
-            if (parsed.Has("delete-input") && ShredFile(0, input) != 0) {
-                PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
+            if (status == EncryptStatus::kInputChanged) {
+                // The container may hold neither version of the file: it is kept, and said so.
+                PrintError(std::string(kInputChangedText) + "\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
                 exitStatus = kExitFailure;
+                continue;
             }
+            // The input is shredded here, after its outputs are committed, rather than by the
+            // pipeline, so that a shred that failed is reported.
+            if (!parsed.Has("delete-input")) continue;
+            if (!RemoveInputAfterOutput(input, "暗号化ファイルは作成済みです。")) exitStatus = kExitFailure;
             continue;
         }
         exitStatus = kExitFailure;
-        if (status == EncryptStatus::kCompressFailed) {
+        if (status == EncryptStatus::kDiskFull) {
+            PrintError(std::string(kDiskFullText) + "\r\n'" + input + "'");
+        } else if (status == EncryptStatus::kCompressFailed) {
             PrintError("ファイルの圧縮を失敗しました。\r\n'" + input + "'");
         } else if (status == EncryptStatus::kTooLargeToCompress) {
             PrintError("ファイルが 4 GB 以上あるため圧縮できません。圧縮せずに暗号化してください。\r\n'" + input + "'");

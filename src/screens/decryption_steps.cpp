@@ -20,10 +20,13 @@ void Error(UserPrompt& prompt, const std::string& text, PromptIcon icon) {
 // Shreds the decrypted container when the user agrees. A container that stays although the
 // user asked for its deletion is reported, so nobody believes it gone.
 void DeleteDecryptedInput(const std::string& input, UserPrompt& prompt, const WorkRunner& runner) {
-    int result = 1;
+    ShredResult result = ShredResult::kDeclined;
     runner(input, [&](const PipelineContext&, UserPrompt& asker) { result = ShredFile(1, input, &asker); });
-    if (result < 0) {
+    if (result == ShredResult::kFailed) {
         prompt.Show(NamedError("ファイルを裁断できません｡\r\n'", input, PromptIcon::Exclamation));
+    } else if (result == ShredResult::kNameOnlyRemoved) {
+        prompt.Show(PromptMessage{NameOnlyRemovedMessage(input), kCaptionWarning, PromptIcon::Information,
+                                  PromptButtons::Ok});
     }
 }
 

@@ -347,7 +347,7 @@ int TOrvek1::RunEncryption() {
     }
     const std::string programDir = State().startup.programDir;
     EncryptStatus status = EncryptStatus::kCannotOpen;
-    int shredResult = 0;
+    ShredResult shredResult = ShredResult::kShredded;
     Progress->ShowFile(fileNumber_, input);
     runner_->Run([&](const ProgressCallback& progress, UserPrompt&) {
         PipelineContext context{programDir, progress};
@@ -357,7 +357,11 @@ int TOrvek1::RunEncryption() {
         // nobody may believe a plain file gone that is still there.
         if (status == EncryptStatus::kOk && deleteInput) shredResult = ShredFile(0, input);
     });
-    if (shredResult != 0) forms_.seam.Show(InputNotShreddedMessage(input));
+    if (shredResult == ShredResult::kFailed) forms_.seam.Show(InputNotShreddedMessage(input));
+    if (shredResult == ShredResult::kNameOnlyRemoved) {
+        forms_.seam.Show(PromptMessage{NameOnlyRemovedMessage(input), kCaptionWarning, PromptIcon::Information,
+                                       PromptButtons::Ok});
+    }
     return static_cast<int>(status);
 }
 
