@@ -169,6 +169,14 @@ int DecryptAgeFiles(const ParsedArguments& parsed, const std::vector<std::string
             case AgeStatus::kWriteFailed:
                 PrintError("復号化したファイルを書き込めません。\r\n'" + settled.path + "'");
                 break;
+            case AgeStatus::kDiskFull:
+                PrintError(std::string(kDiskFullText) + "\r\n'" + settled.path + "'");
+                break;
+            case AgeStatus::kInputChanged:
+                // The output stays; the file that changed while it was read is kept.
+                std::printf("%s\n", TerminalSafe(settled.path).c_str());
+                PrintError(std::string(kInputChangedText) + "\r\n'" + input + "'\r\n復号化したファイルは作成済みです。");
+                break;
             default:
                 PrintError(CannotOpenMessage(input));
                 break;

@@ -114,8 +114,13 @@ int AgeEncryptCommand(const ParsedArguments& parsed) {
         const RunOutputs::Before before = RunOutputs::Look(settled.path);
         const AgeStatus status = EncryptAgeFile(bar.Attach(session.context()), request);
         made.RecordIfMade(before);
-        if (status == AgeStatus::kOk) {
+        if (status == AgeStatus::kOk || status == AgeStatus::kInputChanged) {
             std::printf("%s\n", TerminalSafe(settled.path).c_str());
+            if (status == AgeStatus::kInputChanged) {
+                PrintError(std::string(kInputChangedText) + "\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
+                exitStatus = kExitFailure;
+                continue;
+            }
             if (parsed.Has("delete-input") && !RemoveInputAfterOutput(input, "暗号化ファイルは作成済みです。")) {
                 exitStatus = kExitFailure;
             }
@@ -127,6 +132,8 @@ int AgeEncryptCommand(const ParsedArguments& parsed) {
         } else if (status == AgeStatus::kBadRecipient) {
             PrintError("使えない受取人 (age1...) が含まれているため、暗号化できません。\r\n'" + input + "'");
             return kExitUsage;
+        } else if (status == AgeStatus::kDiskFull) {
+            PrintError(std::string(kDiskFullText) + "\r\n'" + settled.path + "'");
         } else if (status == AgeStatus::kKeyDerivation) {
             PrintError("パスフレーズの鍵を計算できません (メモリー不足)。\r\n'" + input + "'");
         } else {

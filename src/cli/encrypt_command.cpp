@@ -174,8 +174,16 @@ int EncryptCommand(const Args& args) {
         ProgressBar bar(input);
         const RunOutputs::Before binaryBefore = RunOutputs::Look(binaryPath);
         const RunOutputs::Before textBefore = RunOutputs::Look(textPath);
-        const EncryptStatus status = EncryptFile(bar.Attach(session.context()), input, binaryPath, textPath, title,
-                                                 from, toName, recipient, signer, parsed.Has("compress"), false);
+        const EncryptStatus status =
+            EncryptFile(bar.Attach(session.context()), {.inputPath = input,
+                                                        .binaryPath = binaryPath,
+                                                        .textPath = textPath,
+                                                        .title = title,
+                                                        .fromName = from,
+                                                        .toName = toName,
+                                                        .toPublicPassword = recipient,
+                                                        .signerPublicPassword = signer,
+                                                        .compress = parsed.Has("compress")});
         made.RecordIfMade(binaryBefore);
         made.RecordIfMade(textBefore);
         if (OutputsWritten(status)) {
