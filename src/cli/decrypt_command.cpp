@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/age_commands.h"
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/progress_bar.h"
@@ -14,7 +15,6 @@
 #include "engine/password.h"
 #include "engine/pipelines.h"
 #include "engine/run_outputs.h"
-#include "engine/shredding.h"
 #include "store/correspondents.h"
 #include "store/program_state.h"
 
@@ -29,12 +29,15 @@ constexpr const char* kUsage =
     "                           既定: 端末で尋ねる)\n"
     "      --delete-input       復号化後に暗号化ファイルを裁断する\n"
     "  -y, --yes                上書きなどの質問にすべて「はい」と答える\n"
+    "  -i, --identity FILE      age ファイルを開く鍵ファイル (繰り返し指定できます。既定: 自分の鍵)\n"
+    "  age ファイル (.age、バイナリーまたはテキスト形式) は1行目で見分けます。パスフレーズの\n"
+    "  ファイルは端末でパスフレーズを尋ねます。宛先が違うときは終了コード 2 です。\n"
     "終了コード: 0 成功, 1 失敗, 2 パスワード違い, 3 改ざんの可能性, 64 使い方の誤り\n"
     "  ファイルごとに結果が違うときは 2、1、3 の順に優先します (出力されなかったファイルがあることを先に伝えます)。\n";
 
 const std::vector<OptionSpec> kOptions = {
     {"out-dir", 'o', true}, {"password-file", 0, true}, {"delete-input", 0, false},
-    {"yes", 'y', false},    {"help", 'h', false},
+    {"yes", 'y', false},    {"help", 'h', false},       {"identity", 'i', true},
 };
 
 // The header as received: every field is the sender's text and is shown escaped.
@@ -67,6 +70,15 @@ int ExitRank(int status) {
 int DecryptCommand(const Args& args) {
     const ParsedArguments parsed = ParseArguments(args, kOptions);
     if (int status = HelpOrUsageError(parsed, kUsage, "復号化するファイルを指定してください。"); status >= 0) return status;
+    // Age files need no private password: they are decrypted first, with the age identities,
+    // and the containers of the run after them.
+    std::vector<std::string> ageInputs, containerInputs;
+    for (const std::string& input : parsed.operands) {
+        (IsAgeInput(input) ? ageInputs : containerInputs).push_back(input);
+    }
+    int ageStatus = kExitOk;
+    if (!ageInputs.empty()) ageStatus = DecryptAgeFiles(parsed, ageInputs);
+    if (containerInputs.empty()) return ageStatus;
     Session session;
     if (!session.Open()) return kExitFailure;
 
@@ -84,7 +96,8 @@ int DecryptCommand(const Args& args) {
     auto worse = [&](int status) {
         if (ExitRank(status) > ExitRank(exitStatus)) exitStatus = status;
     };
-    for (const std::string& input : parsed.operands) {
+    worse(ageStatus);
+    for (const std::string& input : containerInputs) {
         ContainerSummary& summary = State().decryption.containerSummary;
         const ProbeStatus probe = ProbeContainer(input, summary);
         if (probe == ProbeStatus::kCannotOpen) {
@@ -148,13 +161,7 @@ int DecryptCommand(const Args& args) {
             // Shredded only after its output is committed, and only a container that did not
             // change while it was read.
             if (run.decryptStatus != DecryptStatus::kOk || !parsed.Has("delete-input")) continue;
-            const ShredResult shred = ShredFile(0, input);
-            if (shred == ShredResult::kNameOnlyRemoved) {
-                PrintError(NameOnlyRemovedMessage(input));
-            } else if (shred != ShredResult::kShredded) {
-                PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n復号化したファイルは作成済みです。");
-                worse(kExitFailure);
-            }
+            if (!RemoveInputAfterOutput(input, "復号化したファイルは作成済みです。")) worse(kExitFailure);
             continue;
         }
         if (run.status == RunStatus::kRan && run.decryptStatus == DecryptStatus::kNotContainer) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "cli/age_commands.h"
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/progress_bar.h"
@@ -16,7 +17,6 @@
 #include "engine/password.h"
 #include "engine/pipelines.h"
 #include "engine/run_outputs.h"
-#include "engine/shredding.h"
 #include "store/address_book.h"
 
 namespace orvekan::cli {
@@ -35,13 +35,20 @@ constexpr const char* kUsage =
     "      --compress       圧縮してから暗号化する\n"
     "      --sign           署名する (自分の非公開パスワードを尋ねます)\n"
     "      --delete-input   暗号化後に入力ファイルを裁断する\n"
-    "  -y, --yes            上書きなどの質問にすべて「はい」と答える\n";
+    "  -y, --yes            上書きなどの質問にすべて「はい」と答える\n"
+    "age 形式 (age-encryption.org/v1、現代的な認証付き暗号):\n"
+    "      --age            age 形式で暗号化する (出力 NAME.EXT.age、--text でテキスト形式)\n"
+    "  -r, --to age1...     age の受取人 (繰り返し指定できます)\n"
+    "      --to-name NAME   アドレス帳の相手の age の受取人 (繰り返し指定できます)\n"
+    "      --passphrase     受取人の代わりにパスフレーズで暗号化する (端末で2回尋ねます)\n"
+    "  --age では --title, --from, --sign, --compress は使えません。\n";
 
 const std::vector<OptionSpec> kOptions = {
     {"to", 'r', true},         {"to-name", 0, true},  {"title", 0, true},
     {"from", 0, true},         {"binary", 0, false},  {"text", 0, false},
     {"out-dir", 'o', true},    {"compress", 0, false}, {"sign", 0, false},
     {"delete-input", 0, false}, {"yes", 'y', false},  {"help", 'h', false},
+    {"age", 0, false},         {"passphrase", 0, false},
 };
 
 // A text field of the header: storable in CP932 and within its byte limit.
@@ -63,6 +70,11 @@ bool CheckField(const std::string& value, const char* what) {
 int EncryptCommand(const Args& args) {
     const ParsedArguments parsed = ParseArguments(args, kOptions);
     if (int status = HelpOrUsageError(parsed, kUsage, "暗号化するファイルを指定してください。"); status >= 0) return status;
+    if (parsed.Has("age")) return AgeEncryptCommand(parsed);
+    if (parsed.Has("passphrase")) {
+        PrintError("--passphrase は --age と一緒に使います。");
+        return kExitUsage;
+    }
     Session session;
     if (!session.Open()) return kExitFailure;
 
@@ -162,8 +174,16 @@ int EncryptCommand(const Args& args) {
         ProgressBar bar(input);
         const RunOutputs::Before binaryBefore = RunOutputs::Look(binaryPath);
         const RunOutputs::Before textBefore = RunOutputs::Look(textPath);
-        const EncryptStatus status = EncryptFile(bar.Attach(session.context()), input, binaryPath, textPath, title,
-                                                 from, toName, recipient, signer, parsed.Has("compress"), false);
+        const EncryptStatus status =
+            EncryptFile(bar.Attach(session.context()), {.inputPath = input,
+                                                        .binaryPath = binaryPath,
+                                                        .textPath = textPath,
+                                                        .title = title,
+                                                        .fromName = from,
+                                                        .toName = toName,
+                                                        .toPublicPassword = recipient,
+                                                        .signerPublicPassword = signer,
+                                                        .compress = parsed.Has("compress")});
         made.RecordIfMade(binaryBefore);
         made.RecordIfMade(textBefore);
         if (OutputsWritten(status)) {
@@ -179,13 +199,7 @@ int EncryptCommand(const Args& args) {
             // The input is shredded here, after its outputs are committed, rather than by the
             // pipeline, so that a shred that failed is reported.
             if (!parsed.Has("delete-input")) continue;
-            const ShredResult shred = ShredFile(0, input);
-            if (shred == ShredResult::kNameOnlyRemoved) {
-                PrintError(NameOnlyRemovedMessage(input));
-            } else if (shred != ShredResult::kShredded) {
-                PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
-                exitStatus = kExitFailure;
-            }
+            if (!RemoveInputAfterOutput(input, "暗号化ファイルは作成済みです。")) exitStatus = kExitFailure;
             continue;
         }
         exitStatus = kExitFailure;

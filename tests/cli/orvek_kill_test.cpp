@@ -36,7 +36,7 @@ protected:
 TEST_F(OrvekKillTest, AKilledDecompressionLeavesOnlyPrivateFilesThatTheNextRunRemoves) {
     // Text that packs well: the container is small, and unpacking it takes a while.
     std::string text;
-    for (int line = 0; text.size() < (16u << 20); ++line) {
+    for (uint64_t line = 0; text.size() < (16u << 20); ++line) {
         text += "line " + std::to_string(line * 7919 % 100003) + " of the minutes, kept for the record\n";
     }
     WriteFile(work + "minutes.txt", text);
