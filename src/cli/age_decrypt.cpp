@@ -82,7 +82,8 @@ int DecryptAgeFiles(const ParsedArguments& parsed, const std::vector<std::string
     if (!session.Lock()) return kExitFailure;
 
     TerminalPrompt prompt(parsed.Has("yes"));
-    RunOutputs made;  // a later output never lands on one this run wrote
+    // What this run has written: a later file of the same output name never replaces it.
+    RunOutputs made;
     int exitStatus = kExitOk;
     auto fail = [&exitStatus](int status) {
         if (exitStatus != kExitWrongPassword) exitStatus = status;
@@ -124,6 +125,11 @@ int DecryptAgeFiles(const ParsedArguments& parsed, const std::vector<std::string
             SettleDecryptionOutput(directory, PlainName(input), parsed.operands, prompt, &made);
         if (settled.refusal == OutputRefusal::kSameAsInput) {
             PrintError("入出力のファイル名が同じです。復号化できません。\r\n'" + input + "'");
+            fail(kExitFailure);
+            continue;
+        }
+        if (settled.refusal == OutputRefusal::kHiddenName) {
+            PrintError("隠しファイルの名前のため、復号化しませんでした。\r\n'" + input + "'");
             fail(kExitFailure);
             continue;
         }

@@ -86,7 +86,8 @@ int AgeEncryptCommand(const ParsedArguments& parsed) {
     if (!session.Lock()) return kExitFailure;
 
     TerminalPrompt prompt(parsed.Has("yes"));
-    RunOutputs made;  // a later output never lands on one this run wrote
+    // What this run has written: a later input of the same output name never replaces it.
+    RunOutputs made;
     int exitStatus = kExitOk;
     for (const std::string& input : parsed.operands) {
         if (IsAgeInput(input)) {
@@ -96,7 +97,7 @@ int AgeEncryptCommand(const ParsedArguments& parsed) {
         }
         // The output is the input's whole name with ".age": the receiver gets the name back by
         // taking ".age" away.
-        const SettledOutput settled = SettleDecryptionOutput(
+        const SettledOutput settled = SettleNamedOutput(
             directory, std::string(PathName(input)) + ".age", parsed.operands, prompt, &made);
         if (settled.refusal == OutputRefusal::kSameAsInput) {
             PrintError("入出力のファイルが同じです。暗号化できません。\r\n'" + input + "'");
