@@ -35,6 +35,33 @@ const std::vector<OptionSpec> kOptions = {
     {"yes", 'y', false},    {"help", 'h', false},
 };
 
+// Tells why a run that reached the pipeline went wrong, or that its output carries the
+// tampering warning. The password and the paths are checked before the run, each with its own
+// message, and a file that is no container is reported by the caller.
+void ShowRunProblem(const DecryptionRun& run, const std::string& input, UserPrompt& prompt) {
+    auto show = [&](std::string text, PromptIcon icon, const char* caption = "エラー") {
+        prompt.Show(PromptMessage{std::move(text), caption, icon, PromptButtons::Ok});
+    };
+    if (run.status != RunStatus::kRan) return;
+    switch (run.decryptStatus) {
+        case DecryptStatus::kTampered:
+            show("暗号化ファイルが改ざんされている可能性があります。\r\n'" + input + "'", PromptIcon::Exclamation, "注意");
+            break;
+        case DecryptStatus::kExtractFailed:
+            show("圧縮ファイルの解凍に失敗しました。\r\n'" + input + "'", PromptIcon::Question);
+            break;
+        case DecryptStatus::kBadContainer:
+            show("暗号化ファイルではありません｡\r\n'" + input + "'", PromptIcon::Question);
+            break;
+        case DecryptStatus::kCannotOpen:
+        case DecryptStatus::kCannotCreate:
+            show("ファイルのオープンエラーにより復号化できません。", PromptIcon::Exclamation);
+            break;
+        case DecryptStatus::kOk:
+        case DecryptStatus::kNotContainer: break;
+    }
+}
+
 // The header as received: every field is the sender's text and is shown escaped.
 void ShowHeader(const std::string& input, const ContainerSummary& summary, const std::string& signerName) {
     const ContainerHeader& h = summary.header;
@@ -125,7 +152,8 @@ int DecryptCommand(const Args& args) {
         int& failures = State().decryption.passwordFailures;
         ProgressBar bar(input);
         const DecryptionRun run = RunDecryption(bar.Attach(session.context()), summary, failures, input, output,
-                                                privatePassword.bytes(), prompt);
+                                                privatePassword.bytes());
+        ShowRunProblem(run, input, prompt);
         if (run.status == RunStatus::kWrongPassword) {
             worse(kExitWrongPassword);
             continue;

@@ -1,15 +1,12 @@
-// Work files of the pipelines hold plain or plain-equivalent data (the first layer can be read
-// by anyone who has the program), so they are made private to the user before anything is
-// written into them.
+// The work files earlier versions of the program kept in the data folder under fixed names.
+// They held plain or plain-equivalent data (the first layer can be read by anyone who has the
+// program); the pipelines no longer make any, but a run of an earlier version that did not end
+// cleanly can have left some behind.
 #pragma once
 
 #include <string>
 
 namespace orvekan {
-
-// Creates (or truncates) the file with owner-only permissions; a symbolic link at the name is
-// refused, never followed. False when the file cannot be made.
-bool PrepareWorkFile(const std::string& path);
 
 // Shreds what earlier versions of the program left in the data folder `programDir` (ending in
 // "/") after a run that did not end cleanly: "temp.lzh", "temp1.cry", "temp2.cry" and the
