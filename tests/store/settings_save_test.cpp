@@ -170,7 +170,8 @@ TEST_F(SettingsSave, TextCp932CannotHoldIsRefusedAndNamed) {
 TEST_F(SettingsSave, BytesThatAreNotCp932AreWrittenBackAsTheFileHeldThem) {
     const std::string sender = *Utf8ToCp932("発信者=") + "A\x81";
     const std::string directory = "Directory1=/srv/\x80x//";
-    WriteFile(where.settingsPath, "[Param]\r\nCheck1=True\r\nCheck3=True\r\n" + sender + "\r\n" + directory + "\r\n");
+    WriteFile(where.settingsPath, "[Directory]\r\nDirectory0=/p\r\n" + directory +
+                                      "\r\n[Param]\r\nCheck1=True\r\nCheck3=True\r\n" + sender + "\r\n");
     Settings loaded;
     ASSERT_EQ(LoadSettings(where, loaded), kSettingsOk);
     ASSERT_EQ(loaded.senderName, "A\xEF\xBF\xBD");
