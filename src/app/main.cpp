@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // An interrupted run removes its half-written outputs.
+    // An interrupted run removes its half-written outputs and shreds the mail work files.
     orvekan::InstallInterruptCleanup();
     QApplication app(argc, argv);
     orvekan::PrepareApplication();

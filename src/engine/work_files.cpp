@@ -36,7 +36,7 @@ void SweepEntry(const std::string& path) {
 }  // namespace
 
 void SweepStaleWorkFiles(const std::string& programDir) {
-    for (const char* name : {"temp.lzh", "temp1.cry", "temp2.cry", "extract"}) {
+    for (const char* name : {"temp.lzh", "temp1.cry", "temp2.cry", "extract", kMailPlainFile, kMailCipherFile}) {
         SweepEntry(programDir + name);
     }
 }

@@ -1,16 +1,21 @@
-// The work files earlier versions of the program kept in the data folder under fixed names.
-// They held plain or plain-equivalent data (the first layer can be read by anyone who has the
-// program); the pipelines no longer make any, but a run of an earlier version that did not end
-// cleanly can have left some behind.
+// Work files with fixed names in the data folder: the mail editor's two, and those earlier
+// versions of the pipelines kept there. They hold plain or plain-equivalent data (the first
+// layer can be read by anyone who has the program); the pipelines no longer make any, but a run
+// that did not end cleanly can have left some behind.
 #pragma once
 
 #include <string>
 
 namespace orvekan {
 
+// The mail editor's two work files in the data folder, whose fixed names the mail editor and
+// the send command rely on: the plain text and the cipher text of one operation.
+constexpr const char* kMailPlainFile = "mailtmp.txt";
+constexpr const char* kMailCipherFile = "mailcry.txt";
+
 // Shreds what earlier versions of the program left in the data folder `programDir` (ending in
-// "/") after a run that did not end cleanly: "temp.lzh", "temp1.cry", "temp2.cry" and the
-// extraction folder "extract/". A symbolic link at one of these names is removed itself, never
+// "/") after a run that did not end cleanly: "temp.lzh", "temp1.cry", "temp2.cry", the
+// extraction folder "extract/" and the mail work files. A symbolic link at one of these names is removed itself, never
 // followed. Call while holding the one-instance lock.
 void SweepStaleWorkFiles(const std::string& programDir);
 

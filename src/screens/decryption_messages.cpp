@@ -4,7 +4,8 @@
 
 namespace orvekan {
 
-std::optional<PromptMessage> DecryptionRunMessage(const DecryptionRun& run, const std::string& inputPath) {
+std::optional<PromptMessage> DecryptionRunMessage(const DecryptionRun& run, const std::string& inputPath,
+                                                  const std::string& outputPath) {
     auto error = [](std::string text, PromptIcon icon, const char* caption = kCaptionError) {
         return PromptMessage{std::move(text), caption, icon, PromptButtons::Ok};
     };
@@ -23,6 +24,11 @@ std::optional<PromptMessage> DecryptionRunMessage(const DecryptionRun& run, cons
             return error("圧縮ファイルの解凍に失敗しました。\r\n'" + inputPath + "'", PromptIcon::Question);
         case DecryptStatus::kBadContainer:
             return error("暗号化ファイルではありません｡\r\n'" + inputPath + "'", PromptIcon::Question);
+        case DecryptStatus::kDiskFull:
+            return error(std::string(kDiskFullText) + "\r\n'" + outputPath + "'", PromptIcon::Exclamation);
+        case DecryptStatus::kInputChanged:
+            return error(std::string(kInputChangedText) + "\r\n'" + inputPath + "'\r\n復号化したファイルは作成済みです。",
+                         PromptIcon::Exclamation, kCaptionWarning);
         case DecryptStatus::kCannotOpen:
         case DecryptStatus::kCannotCreate:
             return error("ファイルのオープンエラーにより復号化できません。", PromptIcon::Exclamation);

@@ -10,8 +10,9 @@
 
 namespace orvekan {
 
-// The message for `run` of `inputPath`; none when the run needs no word (a decryption without
-// fault, or a file that was no container, which the probe reports).
-std::optional<PromptMessage> DecryptionRunMessage(const DecryptionRun& run, const std::string& inputPath);
+// The message for `run` of `inputPath` into `outputPath`; none when the run needs no word (a
+// decryption without fault, or a file that was no container, which the probe reports).
+std::optional<PromptMessage> DecryptionRunMessage(const DecryptionRun& run, const std::string& inputPath,
+                                                  const std::string& outputPath);
 
 }  // namespace orvekan

@@ -19,6 +19,7 @@
 #include "engine/container.h"
 #include "engine/output_settling.h"
 #include "engine/pipelines.h"
+#include "engine/run_outputs.h"
 #include "engine/shredding.h"
 #include "screens/about_box.h"
 #include "screens/add_book.h"
@@ -253,7 +254,7 @@ std::string TOrvek1::SettleOutput(const std::string& source, const char* extensi
     std::vector<std::string> inputs = {S(Edit1->text())};
     if (batchInputs_) inputs = *batchInputs_;
     const SettledOutput settled = SettleEncryptionOutput(State().settings.encryptDir, source,
-                                                         extension, inputs, forms_.seam);
+                                                         extension, inputs, forms_.seam, batchOutputs_);
     if (settled.refusal == OutputRefusal::kSameAsInput) {
         forms_.seam.Show(SameInputOutputMessage(S(Edit1->text())));
         return {};
@@ -346,7 +347,7 @@ int TOrvek1::RunEncryption() {
     }
     const std::string programDir = State().startup.programDir;
     EncryptStatus status = EncryptStatus::kCannotOpen;
-    int shredResult = 0;
+    ShredResult shredResult = ShredResult::kShredded;
     Progress->ShowFile(fileNumber_, input);
     runner_->Run([&](const ProgressCallback& progress, UserPrompt&) {
         PipelineContext context{programDir, progress};
@@ -356,7 +357,11 @@ int TOrvek1::RunEncryption() {
         // nobody may believe a plain file gone that is still there.
         if (status == EncryptStatus::kOk && deleteInput) shredResult = ShredFile(0, input);
     });
-    if (shredResult != 0) forms_.seam.Show(InputNotShreddedMessage(input));
+    if (shredResult == ShredResult::kFailed) forms_.seam.Show(InputNotShreddedMessage(input));
+    if (shredResult == ShredResult::kNameOnlyRemoved) {
+        forms_.seam.Show(PromptMessage{NameOnlyRemovedMessage(input), kCaptionWarning, PromptIcon::Information,
+                                       PromptButtons::Ok});
+    }
     return static_cast<int>(status);
 }
 
@@ -398,6 +403,9 @@ void TOrvek1::RunBatch() {
     const int count = static_cast<int>(entries.size());
     Progress->Begin(count);
     batchInputs_ = &entries;
+    // An entry whose output name an earlier entry has written gets a numbered name instead.
+    RunOutputs made;
+    batchOutputs_ = &made;
     int i = 0;
     for (; i < count && !closePending_; ++i) {
         const std::string& entry = entries[static_cast<size_t>(i)];
@@ -413,9 +421,14 @@ void TOrvek1::RunBatch() {
         }
         Edit1->setText(Q(entry));
         SettleOutputs(entry);
+        const RunOutputs::Before binaryBefore = RunOutputs::Look(S(Edit2->text()));
+        const RunOutputs::Before textBefore = RunOutputs::Look(S(Edit3->text()));
         ReportRun(RunEncryption());
+        made.RecordIfMade(binaryBefore);
+        made.RecordIfMade(textBefore);
     }
     batchInputs_ = nullptr;
+    batchOutputs_ = nullptr;
     batch.Clear();
     // A batch stopped by closing the window keeps the files it has not reached.
     batch.AddFiles({entries.begin() + i, entries.end()});

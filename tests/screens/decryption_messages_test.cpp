@@ -38,6 +38,12 @@ TEST(DecryptionMessagesTest, EachOutcomeHasItsMessage) {
          Box("圧縮ファイルの解凍に失敗しました。\r\n'" + input + "'", "エラー", PromptIcon::Question)},
         {Ran(DecryptStatus::kBadContainer), input,
          Box("暗号化ファイルではありません｡\r\n'" + input + "'", "エラー", PromptIcon::Question)},
+        {Ran(DecryptStatus::kDiskFull), input,
+         Box("ディスクの空き容量が足りません。\r\n'/out/見積書.xlsx'", "エラー", PromptIcon::Exclamation)},
+        {Ran(DecryptStatus::kInputChanged), input,
+         Box("読み込み中にファイルが変更されたため、元のファイルは削除しませんでした。\r\n'" + input +
+                 "'\r\n復号化したファイルは作成済みです。",
+             "注意", PromptIcon::Exclamation)},
         {Ran(DecryptStatus::kCannotOpen), input,
          Box("ファイルのオープンエラーにより復号化できません。", "エラー", PromptIcon::Exclamation)},
         {Ran(DecryptStatus::kCannotCreate), input,
@@ -48,7 +54,7 @@ TEST(DecryptionMessagesTest, EachOutcomeHasItsMessage) {
     };
     for (const Case& c : cases) {
         // Compared whole: text, caption, icon and buttons.
-        EXPECT_EQ(DecryptionRunMessage(c.run, c.input), c.expected) << static_cast<int>(c.run.decryptStatus);
+        EXPECT_EQ(DecryptionRunMessage(c.run, c.input, "/out/見積書.xlsx"), c.expected) << static_cast<int>(c.run.decryptStatus);
     }
 }
 

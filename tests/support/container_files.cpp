@@ -5,6 +5,7 @@
 
 #include "common/byte_order.h"
 #include "common/dos_time.h"
+#include "common/durable_output.h"
 #include "common/file_io.h"
 #include "engine/wrapping.h"
 
@@ -22,8 +23,9 @@ int TransformContainer(const std::string& source, const std::string& target,
     if (in.Failed()) return -1;
     if (got != kWorkBufferSize || std::memcmp(work, kContainerMagic.data(), 4) != 0) return 1;
 
-    OutFile out;
-    if (!out.Create(target)) return -2;
+    DurableOutput staged;
+    if (!staged.Create(target)) return -2;
+    OutFile& out = staged.file();
     out.Write(work, kWorkBufferSize);
 
     const BaseKey key = WrapKey(publicPassword);
@@ -42,11 +44,8 @@ int TransformContainer(const std::string& source, const std::string& target,
     }
     const bool readFailed = in.Failed();
     in.Close();
-    const bool written = out.Close();
-    if (readFailed || !written) {
-        out.Discard(target);
-        return readFailed ? -1 : -2;
-    }
+    if (readFailed) return -1;
+    if (!staged.Commit()) return -2;
     return 0;
 }
 
@@ -56,8 +55,9 @@ int WriteContainer(const std::string& payloadPath, const std::string& containerP
                    WorkBuffer& work, size_t fileDateTimeOffset, const BaseKey* fixedKey) {
     InFile payload;
     if (!payload.Open(payloadPath)) return -1;
-    OutFile container;
-    if (!container.Create(containerPath)) return -2;
+    DurableOutput staged;
+    if (!staged.Create(containerPath)) return -2;
+    OutFile& container = staged.file();
 
     const BaseKey key = fixedKey ? *fixedKey : DrawBaseKey();
     const size_t chunkLength = KeySpread(key) + kDataChunkBase;
@@ -88,11 +88,8 @@ int WriteContainer(const std::string& payloadPath, const std::string& containerP
     }
     const bool readFailed = payload.Failed();
     payload.Close();
-    const bool written = container.Close();
-    if (readFailed || !written) {
-        container.Discard(containerPath);
-        return readFailed ? -1 : -2;
-    }
+    if (readFailed) return -1;
+    if (!staged.Commit()) return -2;
     return 0;
 }
 
