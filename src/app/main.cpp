@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // An interrupted run shreds its work files and removes its partial outputs.
+    // An interrupted run removes its half-written outputs and shreds the mail work files.
     orvekan::InstallInterruptCleanup();
     QApplication app(argc, argv);
     orvekan::PrepareApplication();
@@ -40,8 +40,9 @@ int main(int argc, char** argv) {
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1) args.push_back(arguments.at(1).toStdString());
 
-    // The work files have fixed names in the data folder: a second instance must not start. It
-    // offers its file to the running program instead, which runs in another directory.
+    // One session owns the data folder (the settings and the address book it writes back at
+    // its end, the mail editor's work files): a second instance does not start. It offers its
+    // file to the running program instead, which runs in another directory.
     const std::string programDir = orvekan::ResolveProgramDir();
     const std::string handedFile =
         args.empty() ? std::string() : QFileInfo(arguments.at(1)).absoluteFilePath().toStdString();

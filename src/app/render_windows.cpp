@@ -52,12 +52,12 @@
 #include "screens/progress_dialog.h"
 #include "screens/orvekan_main.h"
 #include "screens/qt_ui_seam.h"
-#include "screens/scripted_ui_seam.h"
 #include "screens/widget_support.h"
 #include "store/own_password_store.h"
 #include "store/program_state.h"
 #include "store/settings_file.h"
 #include "store/startup.h"
+#include "support/scripted_ui_seam.h"
 
 namespace {
 

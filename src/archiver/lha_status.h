@@ -9,7 +9,7 @@ namespace orvekan {
 
 enum class LhaError {
     None,
-    BadCommand,         // the command line is not one of the accepted forms
+    BadCommand,         // a call's arguments are not of the accepted form (a folder without "/")
     Io,                 // a file could not be opened, read, written, renamed
     BadName,            // a name is empty, unsafe, or cannot be held in CP932
     BadHeader,          // a header is malformed, cut or fails its checksum / CRC

@@ -1,8 +1,9 @@
-// A temporary file that never has a name. Small contents live in memory only (a memfd), so the
-// plain bytes of a small file never reach a disk at all; larger ones go to a file made with
-// O_TMPFILE where the file system has it, otherwise created under a fresh name and unlinked at
-// once. Either way its data goes with the last descriptor, whatever happens to the process, and
-// nobody can open it by a path.
+// A temporary file without a name in any folder. Small contents live in memory (a memfd): they
+// are never written to a file system, though the system may page them out to swap like any
+// memory. Larger ones go to a file made with O_TMPFILE where the file system has it, otherwise
+// to one created under a fresh name and unlinked before any data is written. Once made, its
+// data goes with the last descriptor, whatever happens to the process; only a process of the
+// same user can reach it, through the descriptor in /proc.
 #pragma once
 
 #include <cstdint>

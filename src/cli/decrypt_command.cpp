@@ -40,6 +40,41 @@ const std::vector<OptionSpec> kOptions = {
     {"yes", 'y', false},    {"help", 'h', false},       {"identity", 'i', true},
 };
 
+// Tells why a run that reached the pipeline went wrong, or that its output carries the
+// tampering warning. The password and the paths are checked before the run, each with its own
+// message, and a file that is no container is reported by the caller.
+void ShowRunProblem(const DecryptionRun& run, const std::string& input, const std::string& output,
+                    UserPrompt& prompt) {
+    auto show = [&](std::string text, PromptIcon icon, const char* caption = "エラー") {
+        prompt.Show(PromptMessage{std::move(text), caption, icon, PromptButtons::Ok});
+    };
+    if (run.status != RunStatus::kRan) return;
+    switch (run.decryptStatus) {
+        case DecryptStatus::kTampered:
+            show("暗号化ファイルが改ざんされている可能性があります。\r\n'" + input + "'", PromptIcon::Exclamation, "注意");
+            break;
+        case DecryptStatus::kExtractFailed:
+            show("圧縮ファイルの解凍に失敗しました。\r\n'" + input + "'", PromptIcon::Question);
+            break;
+        case DecryptStatus::kBadContainer:
+            show("暗号化ファイルではありません｡\r\n'" + input + "'", PromptIcon::Question);
+            break;
+        case DecryptStatus::kDiskFull:
+            show(std::string(kDiskFullText) + "\r\n'" + output + "'", PromptIcon::Exclamation);
+            break;
+        case DecryptStatus::kInputChanged:
+            show(std::string(kInputChangedText) + "\r\n'" + input + "'\r\n復号化したファイルは作成済みです。",
+                 PromptIcon::Exclamation, "注意");
+            break;
+        case DecryptStatus::kCannotOpen:
+        case DecryptStatus::kCannotCreate:
+            show("ファイルのオープンエラーにより復号化できません。", PromptIcon::Exclamation);
+            break;
+        case DecryptStatus::kOk:
+        case DecryptStatus::kNotContainer: break;
+    }
+}
+
 // The header as received: every field is the sender's text and is shown escaped.
 void ShowHeader(const std::string& input, const ContainerSummary& summary, const std::string& signerName) {
     const ContainerHeader& h = summary.header;
@@ -148,7 +183,8 @@ int DecryptCommand(const Args& args) {
         ProgressBar bar(input);
         const RunOutputs::Before before = RunOutputs::Look(output);
         const DecryptionRun run = RunDecryption(bar.Attach(session.context()), summary, failures, input, output,
-                                                privatePassword.bytes(), prompt);
+                                                privatePassword.bytes());
+        ShowRunProblem(run, input, output, prompt);
         made.RecordIfMade(before);
         if (run.status == RunStatus::kWrongPassword) {
             worse(kExitWrongPassword);

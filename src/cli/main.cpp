@@ -50,8 +50,8 @@ constexpr const char* kSecurityNote =
 int main(int argc, char** argv) {
     using namespace orvekan::cli;
     std::setlocale(LC_ALL, "");
-    // SIGINT, SIGTERM and SIGHUP shred the run's work files, remove its partial outputs and put
-    // the terminal back before the program ends.
+    // SIGINT, SIGTERM and SIGHUP remove the run's half-written outputs and put the terminal
+    // back before the program ends.
     orvekan::InstallInterruptCleanup();
     if (argc < 2) {
         std::fputs(kUsage, stderr);

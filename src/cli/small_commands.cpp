@@ -97,10 +97,9 @@ int DemoCommand(const Args&) {
     std::printf("ヘッダー (パスワードなし): タイトル「%s」 元ファイル名「%s」 %s %s\n", summary.header.title.c_str(),
                 summary.header.sourceName.c_str(), summary.header.createdDate.c_str(),
                 summary.header.createdTime.c_str());
-    FixedAnswerPrompt yes(PromptAnswer::Ok);
     int failures = 0;
     const DecryptionRun run = RunDecryption(session.context(), summary, failures, dir + "メモ.TXT",
-                                            dir + "復号化.txt", privatePassword.bytes(), yes);
+                                            dir + "復号化.txt", privatePassword.bytes());
     const bool decrypted = run.status == RunStatus::kRan && run.decryptStatus == DecryptStatus::kOk;
     std::printf("復号化: %s (状態 %d) -> %s\n", decrypted ? "成功" : "失敗",
                 static_cast<int>(run.decryptStatus), (dir + "復号化.txt").c_str());

@@ -1,6 +1,8 @@
-// Files that must not outlive a run that ends on SIGINT, SIGTERM or SIGHUP: a partial output is
-// removed, a work file that holds plain or readable data is overwritten before it goes. The
-// terminal's settings (echo switched off for a password) can be registered to be put back too.
+// Files that must not outlive a run that ends on SIGINT, SIGTERM or SIGHUP: a half-written
+// output is removed, and a named file holding plain data (the mail editor's work files) is
+// overwritten before it goes; the pipelines keep their plain data in files without a name
+// (UnnamedTempFile), which need nothing. The terminal's settings (echo switched off for a
+// password) can be registered to be put back too.
 //
 // The handler uses only async-signal-safe calls, performs every registered cleanup, then ends
 // the process with the signal's default action, so the caller sees the usual exit by signal.

@@ -7,7 +7,6 @@
 #include "common/byte_order.h"
 #include "common/cp932.h"
 #include "common/dos_time.h"
-#include "common/durable_output.h"
 #include "common/file_io.h"
 #include "common/file_name.h"
 #include "engine/armour.h"
@@ -226,48 +225,6 @@ std::string HeaderProblemText(const HeaderCheck& check) {
                    : "ファイル名に、保存できない文字が含まれています。";
     }
     return "ファイル名か文書情報に、保存できない文字が含まれています。";
-}
-
-int WriteContainer(const std::string& payloadPath, const std::string& containerPath,
-                   WorkBuffer& work, size_t fileDateTimeOffset, const BaseKey* fixedKey) {
-    InFile payload;
-    if (!payload.Open(payloadPath)) return -1;
-    DurableOutput staged;
-    if (!staged.Create(containerPath)) return -2;
-    OutFile& container = staged.file();
-
-    const BaseKey key = fixedKey ? *fixedKey : DrawBaseKey();
-    const size_t chunkLength = KeySpread(key) + kDataChunkBase;
-    container.Write(kContainerMagic.data(), kContainerMagic.size());
-    if (fileDateTimeOffset + 4 <= kHeaderBlockSize) {
-        StoreLe32(work.data() + fileDateTimeOffset,
-                  static_cast<uint32_t>(FileDosDateTime(payload.Descriptor())));
-    }
-
-    int32_t total = 0;
-    int32_t headerChecksum = 0;
-    size_t length = kHeaderBlockSize;
-    for (uint32_t i = 0; length > 0 && !container.Failed(); ++i) {
-        const int32_t r = EncipherBuffer(static_cast<uint16_t>(length), work.data(), ChunkKey(key, i));
-        total = CombineChecksum(total, r);
-        if (i == 0) headerChecksum = total;
-        container.Write(work.data(), length);
-        length = payload.Read(work.data(), chunkLength);
-        if (payload.Failed()) break;
-    }
-
-    if (!payload.Failed()) {
-        work.fill(0);
-        std::memcpy(work.data(), kTrailerMark.data(), kTrailerMark.size());
-        StoreLe32(work.data() + 13, static_cast<uint32_t>(headerChecksum));
-        StoreLe32(work.data() + 17, static_cast<uint32_t>(total));
-        container.Write(work.data(), kTrailerSize);
-    }
-    const bool readFailed = payload.Failed();
-    payload.Close();
-    if (readFailed) return -1;
-    if (!staged.Commit()) return -2;
-    return 0;
 }
 
 RecoveredHeaderKey RecoverHeaderKey(uint8_t* block) {

@@ -149,24 +149,14 @@ DecryptStatus DecryptContainer(const PipelineContext& context, const DecryptRequ
 DecryptionRun RunDecryption(const PipelineContext& context, const ContainerSummary& summary,
                             int& passwordFailures,
                             const std::string& inputPath, const std::string& outputPath,
-                            const std::string& privatePassword, UserPrompt& prompt) {
+                            const std::string& privatePassword) {
     DecryptionRun run;
-    auto error = [&](const std::string& text, PromptIcon icon, const char* caption = "エラー") {
-        prompt.Show(PromptMessage{text, caption, icon, PromptButtons::Ok});
-    };
-    if (inputPath.empty()) {
-        error("入力ファイルの指定がありません！", PromptIcon::Question);
-        run.status = RunStatus::kMissingPath;
-        return run;
-    }
-    if (outputPath.empty()) {
-        error("出力ファイルの指定がありません！", PromptIcon::Question);
+    if (inputPath.empty() || outputPath.empty()) {
         run.status = RunStatus::kMissingPath;
         return run;
     }
     if (DerivePassword(0, privatePassword) != summary.header.toPublicPassword ||
         privatePassword.size() != kPasswordLength) {
-        error("パスワードが違います。", PromptIcon::Question);
         run.passwordRejected = true;
         if (++passwordFailures >= 5) {
             run.clearScreen = true;
@@ -185,30 +175,6 @@ DecryptionRun RunDecryption(const PipelineContext& context, const ContainerSumma
                                    .publicPassword = summary.header.toPublicPassword,
                                    .key = summary.key,
                                    .fileDateTime = summary.header.fileDateTime});
-    switch (run.decryptStatus) {
-        case DecryptStatus::kTampered:
-            error("暗号化ファイルが改ざんされている可能性があります。\r\n'" + inputPath + "'",
-                  PromptIcon::Exclamation, "注意");
-            break;
-        case DecryptStatus::kExtractFailed:
-            error("圧縮ファイルの解凍に失敗しました。\r\n'" + inputPath + "'", PromptIcon::Question);
-            break;
-        case DecryptStatus::kBadContainer:
-            error("暗号化ファイルではありません｡\r\n'" + inputPath + "'", PromptIcon::Question);
-            break;
-        case DecryptStatus::kDiskFull:
-            error(std::string(kDiskFullText) + "\r\n'" + outputPath + "'", PromptIcon::Exclamation);
-            break;
-        case DecryptStatus::kInputChanged:
-            error(std::string(kInputChangedText) + "\r\n'" + inputPath + "'\r\n復号化したファイルは作成済みです。",
-                  PromptIcon::Exclamation, "注意");
-            break;
-        default:
-            if (static_cast<int>(run.decryptStatus) < 0) {
-                error("ファイルのオープンエラーにより復号化できません。", PromptIcon::Exclamation);
-            }
-            break;
-    }
     return run;
 }
 

@@ -26,7 +26,8 @@ struct PipelineTestSeam {
     std::optional<time_t> now;       // the creation time in the header and the armour
 };
 
-// Where the pipelines keep their work files, and who listens to their progress.
+// Where the pipelines stage what does not fit in memory (files without a name, in
+// `programDir`), and who listens to their progress.
 struct PipelineContext {
     std::string programDir;  // with a trailing "/"
     ProgressCallback progress;
@@ -120,10 +121,11 @@ struct DecryptRequest {
 DecryptStatus DecryptContainer(const PipelineContext& context, const DecryptRequest& request);
 
 // The password check and the run of the decryption screen. `passwordFailures` counts wrong
-// private passwords; at the fifth, `clearScreen` is set and the count starts again.
+// private passwords; at the fifth, `clearScreen` is set and the count starts again. It shows
+// nothing: the front ends word each outcome for the person.
 enum class RunStatus {
-    kMissingPath,    // input or output path empty (after its message)
-    kWrongPassword,  // after its message
+    kMissingPath,    // input or output path empty
+    kWrongPassword,
     kRan,            // the pipeline ran: `decryptStatus` tells how it ended
 };
 struct DecryptionRun {
@@ -141,6 +143,6 @@ struct DecryptionRun {
 DecryptionRun RunDecryption(const PipelineContext& context, const ContainerSummary& summary,
                             int& passwordFailures,
                             const std::string& inputPath, const std::string& outputPath,
-                            const std::string& privatePassword, UserPrompt& prompt);
+                            const std::string& privatePassword);
 
 }  // namespace orvekan

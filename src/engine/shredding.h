@@ -1,4 +1,5 @@
-// Secure deletion: the one routine that removes files holding plain or partly enciphered data.
+// Secure deletion: the routine that destroys a file the person wants gone (the shredder, an
+// input after its output is committed) and the mail editor's work files.
 #pragma once
 
 #include <string>

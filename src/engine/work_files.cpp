@@ -35,17 +35,6 @@ void SweepEntry(const std::string& path) {
 
 }  // namespace
 
-bool PrepareWorkFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const bool ok = ::fchmod(fd, 0600) == 0;
-    return ::close(fd) == 0 && ok;
-}
-
-}  // namespace orvekan
-
-namespace orvekan {
-
 void SweepStaleWorkFiles(const std::string& programDir) {
     for (const char* name : {"temp.lzh", "temp1.cry", "temp2.cry", "extract", kMailPlainFile, kMailCipherFile}) {
         SweepEntry(programDir + name);

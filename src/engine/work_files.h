@@ -1,6 +1,7 @@
-// Work files of the pipelines hold plain or plain-equivalent data (the first layer can be read
-// by anyone who has the program), so they are made private to the user before anything is
-// written into them.
+// Work files with fixed names in the data folder: the mail editor's two, and those earlier
+// versions of the pipelines kept there. They hold plain or plain-equivalent data (the first
+// layer can be read by anyone who has the program); the pipelines no longer make any, but a run
+// that did not end cleanly can have left some behind.
 #pragma once
 
 #include <string>
@@ -11,10 +12,6 @@ namespace orvekan {
 // the send command rely on: the plain text and the cipher text of one operation.
 constexpr const char* kMailPlainFile = "mailtmp.txt";
 constexpr const char* kMailCipherFile = "mailcry.txt";
-
-// Creates (or truncates) the file with owner-only permissions; a symbolic link at the name is
-// refused, never followed. False when the file cannot be made.
-bool PrepareWorkFile(const std::string& path);
 
 // Shreds what earlier versions of the program left in the data folder `programDir` (ending in
 // "/") after a run that did not end cleanly: "temp.lzh", "temp1.cry", "temp2.cry", the

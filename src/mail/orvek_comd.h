@@ -18,13 +18,13 @@ public:
     TOrvekComd(UiSeam& seam, QWidget* parent);
 
     void FormCreate();
-    void BitBtn1Click();
+    void BitBtn1Click();  // OK: keep the command
     void HelpBtnClick();
 
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
+    QLabel* Label1;        // "送信ｺﾏﾝﾄﾞ"
+    QLineEdit* Edit1;      // the send command template
+    QPushButton* BitBtn1;  // OK
+    QPushButton* BitBtn2;  // cancel
     QPushButton* HelpBtn;
 
     static constexpr int kHelpContext = 930;

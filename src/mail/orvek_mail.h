@@ -69,31 +69,31 @@ public:
     const FileDialogRequest& OpenDialog2() const { return openDialog2_; }
     const FileDialogRequest& SaveDialog2() const { return saveDialog2_; }
 
-    QFrame* Panel5;
-    QToolButton* SpeedButton10;
-    QToolButton* SpeedButton9;
-    QFrame* Panel1;
-    QFrame* Panel2;
-    QLabel* Panel2Caption;
-    QToolButton* SpeedButton1;
-    QToolButton* SpeedButton2;
-    QToolButton* SpeedButton3;
-    QToolButton* SpeedButton4;
-    QPlainTextEdit* RichEdit1;
-    QFrame* Panel3;
-    QFrame* Panel4;
-    QLabel* Panel4Caption;
-    QToolButton* SpeedButton5;
-    QToolButton* SpeedButton6;
-    QToolButton* SpeedButton7;
-    QToolButton* SpeedButton8;
-    QToolButton* SpeedButton12;
-    QToolButton* SpeedButton11;
-    QPlainTextEdit* RichEdit2;
-    QStatusBar* StatusBar1;
-    QMenu* PopupMenu1;
-    QMenu* PopupMenu2;
-    QAction* K11;
+    QFrame* Panel5;              // the tool bar
+    QToolButton* SpeedButton10;  // change the font
+    QToolButton* SpeedButton9;   // help
+    QFrame* Panel1;              // the plain text side
+    QFrame* Panel2;              // its title bar
+    QLabel* Panel2Caption;       // "平文ﾃｷｽﾄ" and the file name
+    QToolButton* SpeedButton1;   // load a text
+    QToolButton* SpeedButton2;   // save the text
+    QToolButton* SpeedButton3;   // select all
+    QToolButton* SpeedButton4;   // encrypt
+    QPlainTextEdit* RichEdit1;   // the plain text
+    QFrame* Panel3;              // the cipher text side
+    QFrame* Panel4;              // its title bar
+    QLabel* Panel4Caption;       // "暗号ﾃｷｽﾄ" and the file name
+    QToolButton* SpeedButton5;   // load a cipher text
+    QToolButton* SpeedButton6;   // save the cipher text
+    QToolButton* SpeedButton7;   // select all
+    QToolButton* SpeedButton8;   // decrypt
+    QToolButton* SpeedButton12;  // list of encrypted mails
+    QToolButton* SpeedButton11;  // send the encrypted mail
+    QPlainTextEdit* RichEdit2;   // the cipher text
+    QStatusBar* StatusBar1;      // status line
+    QMenu* PopupMenu1;           // context menu of the plain text
+    QMenu* PopupMenu2;           // context menu of the cipher text
+    QAction* K11;                // context menu: send the encrypted mail
 
     static constexpr int kHelpContext = 190;
     static constexpr int kBarHeight = 33;

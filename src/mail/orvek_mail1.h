@@ -22,24 +22,24 @@ public:
 
     void FormCreate();
     void FormActivate() override;
-    void Button1Click();
-    void BitBtn1Click();
+    void Button1Click();  // pick the recipient from the address book
+    void BitBtn1Click();  // OK: check the fields
 
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QLabel* Label2;
-    QLineEdit* Edit2;
-    QLabel* Label3;
-    QLineEdit* Edit3;
-    QPushButton* Button1;
-    QLabel* Label4;
-    QLineEdit* Edit4;
-    QGroupBox* GroupBox1;
-    QCheckBox* CheckBox7;
-    QGroupBox* GroupBox2;
-    QCheckBox* CheckBox8;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
+    QLabel* Label1;        // "文書タイトル"
+    QLineEdit* Edit1;      // title
+    QLabel* Label2;        // "From:(発信者名)"
+    QLineEdit* Edit2;      // sender name
+    QLabel* Label3;        // "To  :(宛先名)"
+    QLineEdit* Edit3;      // recipient name
+    QPushButton* Button1;  // "参照": address book
+    QLabel* Label4;        // "公開ﾊﾟｽﾜｰﾄﾞ"
+    QLineEdit* Edit4;      // recipient's public password
+    QGroupBox* GroupBox1;  // "文書に署名"
+    QCheckBox* CheckBox7;  // sign
+    QGroupBox* GroupBox2;  // "ファイル圧縮"
+    QCheckBox* CheckBox8;  // compress
+    QPushButton* BitBtn1;  // OK
+    QPushButton* BitBtn2;  // cancel
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -18,15 +18,15 @@ public:
     TOrvekMail2(MailForms& mail, QWidget* parent);
 
     void FormActivate() override;
-    void BitBtn1Click();
+    void BitBtn1Click();  // OK: check the private password
 
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QLabel* Label2;
-    QLineEdit* Edit3;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
+    QLabel* Label1;        // "署名者(ﾊﾟｽﾜｰﾄﾞ)"
+    QLineEdit* Edit1;      // signer's public password
+    QLineEdit* Edit2;      // signer's name from the address book
+    QLabel* Label2;        // "非公開ﾊﾟｽﾜｰﾄﾞ"
+    QLineEdit* Edit3;      // private password
+    QPushButton* BitBtn1;  // OK
+    QPushButton* BitBtn2;  // cancel
 
     // Wrong private passwords in a row after which the signer fields are cleared as well.
     static constexpr int kMaxPasswordFailures = 5;

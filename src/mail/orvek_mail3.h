@@ -20,18 +20,18 @@ public:
 
     void FormCreate();
     void FormActivate() override;
-    void Edit2Change();
-    void CheckBox1Click();
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void Edit2Change();     // own public password edited
+    void CheckBox1Click();  // keep the public password
+    void BitBtn1Click();    // OK: check and sign
+    void BitBtn2Click();    // cancel
 
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QLabel* Label2;
-    QLineEdit* Edit2;
-    QCheckBox* CheckBox1;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
+    QLabel* Label1;        // "あなたの非公開パスワード"
+    QLineEdit* Edit1;      // own private password
+    QLabel* Label2;        // "あなたの公開パスワード"
+    QLineEdit* Edit2;      // own public password
+    QCheckBox* CheckBox1;  // "公開ﾊﾟｽﾜｰﾄﾞを保存"
+    QPushButton* BitBtn1;  // OK
+    QPushButton* BitBtn2;  // cancel
 
     static constexpr int kMaxAttempts = 5;
 

@@ -18,11 +18,11 @@ public:
     // `Edit1` holds the signer's public password, set before the dialog is shown.
     void FormActivate() override;
 
-    QLabel* Label1;
-    QLabel* Label2;
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QPushButton* BitBtn1;
+    QLabel* Label1;        // "署名付き文章です。…"
+    QLabel* Label2;        // "署名者(ﾊﾟｽﾜｰﾄﾞ)"
+    QLineEdit* Edit1;      // signer's public password
+    QLineEdit* Edit2;      // signer's name from the address book
+    QPushButton* BitBtn1;  // OK
 };
 
 }  // namespace orvekan

@@ -15,13 +15,13 @@ class TOrvekMail5 : public MailDialog {
 public:
     explicit TOrvekMail5(QWidget* parent);
 
-    QLabel* Label1;
-    QLabel* Label2;
-    QLineEdit* Edit1;
-    QLabel* Label3;
-    QLineEdit* Edit2;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
+    QLabel* Label1;        // "以下のように送信します。"
+    QLabel* Label2;        // "送り先ｱﾄﾞﾚｽ"
+    QLineEdit* Edit1;      // recipient's mail address
+    QLabel* Label3;        // "送り先氏名"
+    QLineEdit* Edit2;      // recipient's name
+    QPushButton* BitBtn1;  // send
+    QPushButton* BitBtn2;  // cancel
 };
 
 }  // namespace orvekan

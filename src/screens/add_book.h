@@ -29,7 +29,7 @@ public:
     void SpeedButton2Click();  // commit
     void SpeedButton5Click();  // delete
     void SpeedButton3Click();  // help
-    void StringGrid1DblClick();
+    void StringGrid1DblClick();  // a row double-clicked: pick that entry
 
     // Writes the file when the book changed since loading (the close step does this).
     void WriteIfChanged();
@@ -39,17 +39,17 @@ public:
     // The entry rows of the grid as shown (without the title row).
     std::vector<AddressEntry> GridEntries() const;
 
-    QToolButton* SpeedButton1;
-    QToolButton* SpeedButton4;
-    QToolButton* SpeedButton5;
-    QToolButton* SpeedButton3;
-    QTableWidget* StringGrid1;
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QLineEdit* Edit3;
-    QLineEdit* Edit4;
-    QLineEdit* Edit5;
-    QToolButton* SpeedButton2;
+    QToolButton* SpeedButton1;  // add
+    QToolButton* SpeedButton4;  // change
+    QToolButton* SpeedButton5;  // delete
+    QToolButton* SpeedButton3;  // help
+    QTableWidget* StringGrid1;  // the entries
+    QLineEdit* Edit1;           // name
+    QLineEdit* Edit2;           // public password
+    QLineEdit* Edit3;           // telephone
+    QLineEdit* Edit4;           // mail address
+    QLineEdit* Edit5;           // other
+    QToolButton* SpeedButton2;  // confirm the fields
 
     static constexpr int kHelpContext = 180;
     static constexpr int kColumnWidths[5] = {194, 64, 94, 143, 156};

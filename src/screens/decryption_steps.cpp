@@ -3,6 +3,7 @@
 #include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/shredding.h"
+#include "screens/decryption_messages.h"
 #include "screens/ui_seam.h"
 #include "store/correspondents.h"
 
@@ -39,8 +40,8 @@ int DecryptPrepared(const std::string& input, const std::string& output, bool de
     const std::string password = PrivatePassword::FromTyped(view.Password()).bytes();
     DecryptionRun run;
     const bool ran = runner(input, [&](const PipelineContext& context, UserPrompt& asker) {
-        run = RunDecryption(context, state.containerSummary, state.passwordFailures, input, output,
-                            password, asker);
+        run = RunDecryption(context, state.containerSummary, state.passwordFailures, input, output, password);
+        if (const auto message = DecryptionRunMessage(run, input, output)) asker.Show(*message);
     });
     // Only one run at a time: the screen never starts a second one.
     if (!ran) return -1;

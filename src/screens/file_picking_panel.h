@@ -38,25 +38,25 @@ public:
     std::string Directory() const;
     void SetDirectory(const std::string& path);
 
-    void DriveComboBox1Change();
-    void FilterComboBox1Change();
-    void Edit1Change();
+    void DriveComboBox1Change();   // another drive (mount point) chosen
+    void FilterComboBox1Change();  // another file type chosen
+    void Edit1Change();            // the name pattern edited
     void Button1Click();  // "＞"
     void Button2Click();  // "＜"
     // A drag dropped on the selected-files list: the file list's selected files.
-    void ListBox1DragDrop();
+    void ListBox1DragDrop();  // files dropped on the selection
 
-    QComboBox* DriveComboBox1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QListWidget* DirectoryListBox1;
-    QListWidget* FileListBox1;
-    QComboBox* FilterComboBox1;
-    QLineEdit* edit1;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QLabel* Label1;
-    QListWidget* ListBox1;
+    QComboBox* DriveComboBox1;       // drives (mount points)
+    QLabel* Label2;                  // "ﾃﾞｨﾚｸﾄﾘｰ :"
+    QLabel* Label3;                  // the current folder
+    QListWidget* DirectoryListBox1;  // folders
+    QListWidget* FileListBox1;       // files in the folder
+    QComboBox* FilterComboBox1;      // file types
+    QLineEdit* edit1;                // name pattern
+    QPushButton* Button1;            // "＞": add to the selection
+    QPushButton* Button2;            // "＜": remove from the selection
+    QLabel* Label1;                  // "選択ﾌｧｲﾙ"
+    QListWidget* ListBox1;           // the selected files
 
     static constexpr int kWidth = 640;
     static constexpr int kHeight = 284;

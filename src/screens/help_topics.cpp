@@ -4,7 +4,7 @@ namespace orvekan {
 
 const std::vector<HelpTopic>& HelpTopics() {
     static const std::vector<HelpTopic> topics = {
-        {100, "launcher.html", "Orvekan のメイン画面", {"メイン画面", "起動", "終了", "初回起動", "メニュー"}},
+        {100, "launcher.html", "Orvekan のメイン画面", {"メイン画面", "起動", "終了", "初回起動", "メニュー", "使用許諾"}},
         {900, "password.html", "公開パスワードの算出", {"公開パスワード", "非公開パスワード", "算出", "パスワード"}},
         {920, "sign.html", "文書への署名", {"署名", "公開パスワード", "非公開パスワード", "パスワード"}},
         {910, "directory.html", "ディレクトリ設定", {"ディレクトリ", "出力場所", "フォルダー", "参照"}},

@@ -380,7 +380,8 @@ bool TOrvek1::ReportRun(int status) {
 }
 
 void TOrvek1::SpeedButton2Click() {
-    // One run at a time in the whole program: the pipelines share their work files.
+    // One run at a time in the whole program: a run on the other screen may be writing, or
+    // about to shred, the very file this one would read.
     if (Running() || forms_.Orvek2->Running()) return;
     WaitCursor wait(forms_.seam);
     BusyWindow busy(*this);

@@ -40,10 +40,10 @@ public:
     void SpeedButton5Click();  // viewer
     void A1Click();            // change the output location
     void Button1Click();       // address book
-    void KC1Click();
-    void KS1Click();
-    void KH2Click();
-    void KA1Click();
+    void KC1Click();           // help: contents
+    void KS1Click();           // help: keyword search
+    void KH2Click();           // help: how to use the help
+    void KA1Click();           // help: version information
 
     // The run's checks and one pipeline call: 0 on success, the pipeline's status on its
     // failure, kCheckFailed after a failed check whose message was shown.
@@ -56,38 +56,38 @@ public:
     const std::string& LastBaseName() const { return lastBaseName_; }
     bool Running() const;
 
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QLineEdit* Edit3;
-    QLineEdit* Edit9;
-    QLineEdit* Edit5;
-    QLineEdit* Edit6;
-    QLineEdit* Edit4;
-    QLineEdit* Edit8;
-    QPushButton* Button1;
-    QCheckBox* CheckBox1;
-    QCheckBox* CheckBox2;
-    QCheckBox* CheckBox3;
-    QCheckBox* CheckBox4;
-    QCheckBox* CheckBox5;
-    QCheckBox* CheckBox6;
-    QCheckBox* CheckBox7;
-    QCheckBox* CheckBox8;
-    QToolButton* SpeedButton1;
-    QToolButton* SpeedButton2;
-    QToolButton* SpeedButton3;
-    QToolButton* SpeedButton4;
-    QToolButton* SpeedButton5;
-    QMenu* F1;
-    QAction* O1;
-    QAction* M1;
-    QAction* R1;
-    QAction* A1;
-    QMenu* KH1;
-    QAction* KC1;
-    QAction* KS1;
-    QAction* KH2;
-    QAction* KA1;
+    QLineEdit* Edit1;           // input file
+    QLineEdit* Edit2;           // output 1 (binary)
+    QLineEdit* Edit3;           // output 2 (text)
+    QLineEdit* Edit9;           // title
+    QLineEdit* Edit5;           // sender name
+    QLineEdit* Edit6;           // recipient name
+    QLineEdit* Edit4;           // recipient's public password
+    QLineEdit* Edit8;           // output location
+    QPushButton* Button1;       // "参照": address book
+    QCheckBox* CheckBox1;       // binary form
+    QCheckBox* CheckBox2;       // text form
+    QCheckBox* CheckBox3;       // keep the recipient
+    QCheckBox* CheckBox4;       // keep the sender name
+    QCheckBox* CheckBox5;       // keep the file settings
+    QCheckBox* CheckBox6;       // delete after encryption
+    QCheckBox* CheckBox7;       // sign
+    QCheckBox* CheckBox8;       // compress
+    QToolButton* SpeedButton1;  // open a file
+    QToolButton* SpeedButton2;  // run
+    QToolButton* SpeedButton3;  // help
+    QToolButton* SpeedButton4;  // batch selection
+    QToolButton* SpeedButton5;  // viewer
+    QMenu* F1;                  // menu "ファイル"
+    QAction* O1;                // open
+    QAction* M1;                // batch selection
+    QAction* R1;                // run
+    QAction* A1;                // change the output location
+    QMenu* KH1;                 // menu "ヘルプ"
+    QAction* KC1;               // help: contents
+    QAction* KS1;               // help: keyword search
+    QAction* KH2;               // help: how to use the help
+    QAction* KA1;               // help: version information
     TProgressDialog* Progress;
 
     static constexpr int kHelpContext = 130;

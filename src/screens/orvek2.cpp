@@ -223,7 +223,8 @@ WorkRunner TOrvek2::Runner() {
 }
 
 void TOrvek2::SpeedButton2Click() {
-    // One run at a time in the whole program: the pipelines share their work files.
+    // One run at a time in the whole program: a run on the other screen may be writing, or
+    // about to shred, the very file this one would read.
     if (running_ || forms_.Orvek1->Running()) return;
     running_ = true;
     {

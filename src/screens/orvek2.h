@@ -37,13 +37,13 @@ public:
     void SpeedButton3Click();  // help
     void SpeedButton4Click();  // batch selection
     void SpeedButton5Click();  // viewer
-    void CheckBox5Click();
-    void CheckBox6Click();
+    void CheckBox5Click();     // keep the file settings
+    void CheckBox6Click();     // delete after decryption
     void K1Click();  // change the output directory
-    void KA2Click();
-    void KC1Click();
-    void KS2Click();
-    void KH2Click();
+    void KA2Click();           // help: version information
+    void KC1Click();           // help: contents
+    void KS2Click();           // help: keyword search
+    void KH2Click();           // help: how to use the help
     void Button1Click();  // address book
 
     // The output directory as shown, for the launcher after the directory settings changed.
@@ -52,34 +52,34 @@ public:
     bool Running() const { return running_; }
 
     QLabel* Labels[9];
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QLineEdit* Edit3;
-    QLineEdit* Edit4;
-    QLineEdit* Edit5;
-    QLineEdit* Edit6;
-    QLineEdit* Edit7;
-    QLineEdit* Edit8;
-    QLineEdit* Edit9;
-    QGroupBox* GroupBox1;
-    QCheckBox* CheckBox5;
-    QCheckBox* CheckBox6;
-    QPushButton* Button1;
-    QToolButton* SpeedButton1;
-    QToolButton* SpeedButton2;
-    QToolButton* SpeedButton3;
-    QToolButton* SpeedButton4;
-    QToolButton* SpeedButton5;
-    QMenu* KF1;
-    QAction* KO1;
-    QAction* KS1;
-    QAction* KA1;
-    QAction* K1;
-    QMenu* KH1;
-    QAction* KC1;
-    QAction* KS2;
-    QAction* KH2;
-    QAction* KA2;
+    QLineEdit* Edit1;           // input file
+    QLineEdit* Edit2;           // output file
+    QLineEdit* Edit3;           // title
+    QLineEdit* Edit4;           // private password
+    QLineEdit* Edit5;           // sender name
+    QLineEdit* Edit6;           // recipient name
+    QLineEdit* Edit7;           // signer's public password
+    QLineEdit* Edit8;           // output location
+    QLineEdit* Edit9;           // signer's name from the address book
+    QGroupBox* GroupBox1;       // "入力ﾌｧｲﾙの削除"
+    QCheckBox* CheckBox5;       // keep the file settings
+    QCheckBox* CheckBox6;       // delete after decryption
+    QPushButton* Button1;       // "参照": address book
+    QToolButton* SpeedButton1;  // open a file
+    QToolButton* SpeedButton2;  // run
+    QToolButton* SpeedButton3;  // help
+    QToolButton* SpeedButton4;  // batch selection
+    QToolButton* SpeedButton5;  // viewer
+    QMenu* KF1;                 // menu "ファイル"
+    QAction* KO1;               // open
+    QAction* KS1;               // batch selection
+    QAction* KA1;               // run
+    QAction* K1;                // change the output location
+    QMenu* KH1;                 // menu "ヘルプ"
+    QAction* KC1;               // help: contents
+    QAction* KS2;               // help: keyword search
+    QAction* KH2;               // help: how to use the help
+    QAction* KA2;               // help: version information
     TProgressDialog* Progress;
 
     static constexpr int kHelpContext = 140;

@@ -26,11 +26,11 @@ public:
     // Moves the tree to `path` (or to its nearest existing parent).
     void SetDirectory(const std::string& path);
 
-    void DriveComboBox1Change();
+    void DriveComboBox1Change();  // another drive (mount point) chosen
 
-    QComboBox* DriveComboBox1;
-    QListWidget* DirectoryListBox1;
-    QLabel* Label1;
+    QComboBox* DriveComboBox1;       // drives (mount points)
+    QListWidget* DirectoryListBox1;  // folders
+    QLabel* Label1;                  // the chosen folder
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
 

@@ -22,9 +22,9 @@ public:
     // Handlers, named after the controls they serve.
     void FormCreate();
     void FormActivate();
-    void Button1Click();
+    void Button1Click();  // calculate
     void OKBtnClick();
-    void BitBtn1Click();
+    void BitBtn1Click();  // help
     void FormClose();
 
     // Shows the current own public password row with this value (the launcher's password menu).
@@ -33,18 +33,18 @@ public:
     int CalcAttempts() const { return calcAttempts_; }
     const std::string& LastCalculatedPublic() const { return lastCalculated_; }
 
-    QLabel* Label1;
-    QLabel* Label2;
-    QLineEdit* Edit2;
-    QLabel* Label3;
-    QLineEdit* Edit3;
-    QPushButton* Button1;
-    QLabel* Label5;
-    QLineEdit* Edit4;
-    QLabel* Label4;
+    QLabel* Label1;        // how to calculate
+    QLabel* Label2;        // "新しい非公開パスワード"
+    QLineEdit* Edit2;      // new private password
+    QLabel* Label3;        // "あなたの公開パスワード"
+    QLineEdit* Edit3;      // the calculated public password
+    QPushButton* Button1;  // "算  出"
+    QLabel* Label5;        // "現在の公開パスワード"
+    QLineEdit* Edit4;      // the current public password
+    QLabel* Label4;        // "重要！ …": keep the private password secret
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
-    QPushButton* BitBtn1;
+    QPushButton* BitBtn1;  // help
 
     static constexpr int kHelpContext = 900;
 

@@ -18,21 +18,21 @@ public:
     Torveksetd(Forms& forms, QWidget* parent);
 
     void FormActivate();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
+    void Button1Click();  // browse for the encryption output folder
+    void Button2Click();  // browse for the decryption output folder
+    void Button3Click();  // browse for the mail folder
     void OKBtnClick();
     void HelpBtnClick();
 
-    QLabel* Label1;
-    QLineEdit* edit1;
-    QPushButton* Button1;
-    QLabel* Label2;
-    QLineEdit* Edit2;
-    QPushButton* Button2;
-    QLabel* Label3;
-    QLineEdit* Edit3;
-    QPushButton* Button3;
+    QLabel* Label1;        // "暗号化出力場所"
+    QLineEdit* edit1;      // encryption output folder
+    QPushButton* Button1;  // browse
+    QLabel* Label2;        // "復号化出力場所"
+    QLineEdit* Edit2;      // decryption output folder
+    QPushButton* Button2;  // browse
+    QLabel* Label3;        // "メール出力場所"
+    QLineEdit* Edit3;      // mail folder
+    QPushButton* Button3;  // browse
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
     QPushButton* HelpBtn;

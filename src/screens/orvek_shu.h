@@ -24,26 +24,26 @@ public:
 
     void SpeedButton2Click();  // shred the listed files
     void SpeedButton3Click();  // help
-    void KC1Click();
-    void KS1Click();
-    void KH2Click();
-    void KA2Click();
+    void KC1Click();           // help: contents
+    void KS1Click();           // help: keyword search
+    void KH2Click();           // help: how to use the help
+    void KA2Click();           // help: version information
 
     // Files dropped on the program's main window land in the list.
     void TakeDroppedFiles(const std::vector<std::string>& paths);
     bool Running() const { return running_; }
 
     FilePickingPanel* Panel;
-    QToolButton* SpeedButton2;
-    QToolButton* SpeedButton3;
-    QMenu* KF1;
-    QAction* KR1;
-    QAction* KX1;
-    QMenu* KH1;
-    QAction* KC1;
-    QAction* KS1;
-    QAction* KH2;
-    QAction* KA2;
+    QToolButton* SpeedButton2;  // shred
+    QToolButton* SpeedButton3;  // help
+    QMenu* KF1;                 // menu "ファイル"
+    QAction* KR1;               // shred
+    QAction* KX1;               // close
+    QMenu* KH1;                 // menu "ヘルプ"
+    QAction* KC1;               // help: contents
+    QAction* KS1;               // help: keyword search
+    QAction* KH2;               // help: how to use the help
+    QAction* KA2;               // help: version information
     TProgressDialog* Progress;
 
     static constexpr int kHelpContext = 150;

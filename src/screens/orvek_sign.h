@@ -21,21 +21,21 @@ public:
     void FormCreate();
     void FormActivate();
     void FormDeactivate();
-    void Edit2Change();
-    void BitBtn1Click();
-    void CheckBox2Click();
+    void Edit2Change();     // own public password edited
+    void BitBtn1Click();    // sign: check the passwords
+    void CheckBox2Click();  // keep the public password
     void CancelBtnClick();
     void HelpBtnClick();
 
     bool SignPassEdited() const { return signPassEdited_; }
 
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QLabel* Label2;
-    QLineEdit* Edit2;
-    QCheckBox* CheckBox1;
-    QCheckBox* CheckBox2;
-    QPushButton* BitBtn1;
+    QLabel* Label1;        // "あなたの非公開パスワード"
+    QLineEdit* Edit1;      // own private password
+    QLabel* Label2;        // "あなたの公開パスワード"
+    QLineEdit* Edit2;      // own public password
+    QCheckBox* CheckBox1;  // ask for every document
+    QCheckBox* CheckBox2;  // keep the public password
+    QPushButton* BitBtn1;  // "署名"
     QPushButton* CancelBtn;
     QPushButton* HelpBtn;
 

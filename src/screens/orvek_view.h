@@ -29,12 +29,12 @@ public:
 
     void FormActivate();
     void FormClose();
-    void DriveComboBox1Change();
-    void DirectoryListBox1Change();
-    void FilterComboBox1Change();
-    void StringGrid1DblClick();
+    void DriveComboBox1Change();     // another drive (mount point) chosen
+    void DirectoryListBox1Change();  // another folder opened
+    void FilterComboBox1Change();    // another file type chosen
+    void StringGrid1DblClick();      // a row double-clicked: pick that container
     void SpeedButton1Click();  // the display button, SpeedButton2
-    void SpeedButton3Click();
+    void SpeedButton3Click();        // help
 
     // Lists the containers of the file list, for `ViewerRecipientFilter`.
     void Refresh();
@@ -43,15 +43,15 @@ public:
     std::string Directory() const;
     void SetDirectory(const std::string& path);
 
-    QToolButton* SpeedButton2;
-    QToolButton* SpeedButton3;
-    QComboBox* DriveComboBox1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QListWidget* DirectoryListBox1;
-    QComboBox* FilterComboBox1;
-    QListWidget* FileListBox1;
-    QTableWidget* StringGrid1;
+    QToolButton* SpeedButton2;       // list the containers again
+    QToolButton* SpeedButton3;       // help
+    QComboBox* DriveComboBox1;       // drives (mount points)
+    QLabel* Label2;                  // "ﾃﾞｨﾚｸﾄﾘｰ:"
+    QLabel* Label3;                  // the current folder
+    QListWidget* DirectoryListBox1;  // folders
+    QComboBox* FilterComboBox1;      // file types
+    QListWidget* FileListBox1;       // the files to list (never shown)
+    QTableWidget* StringGrid1;       // the headers, one row per container
 
     static constexpr int kHelpContext = 160;
 

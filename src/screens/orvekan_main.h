@@ -53,22 +53,22 @@ public:
     // The screen the command-line file asked for at the last activation (for tests).
     StartupScreen LastStartupScreen() const { return lastStartupScreen_; }
 
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-    QPushButton* BitBtn3;
-    QPushButton* BitBtn4;
-    QPushButton* BitBtn5;
-    QPushButton* BitBtn6;
+    QPushButton* BitBtn1;  // encryption
+    QPushButton* BitBtn2;  // decryption
+    QPushButton* BitBtn3;  // shredder
+    QPushButton* BitBtn4;  // viewer
+    QPushButton* BitBtn5;  // address book
+    QPushButton* BitBtn6;  // mail editor
     QFrame* Shapes[6];
-    QMenu* K1;
-    QAction* D1;
-    QAction* P1;
-    QAction* K2;
-    QMenu* KH1;
-    QAction* KC1;
-    QAction* KS1;
-    QAction* KH2;
-    QAction* KA1;
+    QMenu* K1;     // menu "設定"
+    QAction* D1;   // directories
+    QAction* P1;   // password
+    QAction* K2;   // send command
+    QMenu* KH1;    // menu "ヘルプ"
+    QAction* KC1;  // help: contents
+    QAction* KS1;  // help: keyword search
+    QAction* KH2;  // help: how to use the help
+    QAction* KA1;  // help: version information
 
     static constexpr int kHelpContext = 100;
     // The viewer's file-type list, all files first.

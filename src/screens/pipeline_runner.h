@@ -2,8 +2,9 @@
 // goes on, so the windows repaint and the progress dialog moves. The call itself returns only
 // when the work is done, so a screen's run reads as plain sequential code.
 //
-// One job at a time: a second Run while one is under way is refused. The work files of the
-// pipelines have fixed names, so two runs must never overlap.
+// One job at a time: a second Run while one is under way is refused. The window's events go on
+// during a run, so a second click could otherwise start another on the same screen state and
+// the same progress dialog.
 #pragma once
 
 #include <QObject>

@@ -29,7 +29,7 @@ public:
 
     QLabel* Label1;  // the file name
     QLabel* Label2;  // "3 / 10 件目"
-    QProgressBar* ProgressBar1;
+    QProgressBar* ProgressBar1;  // bytes done of the file at hand
 
 protected:
     void closeEvent(QCloseEvent* event) override;

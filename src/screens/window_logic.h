@@ -101,7 +101,7 @@ enum class ClaimOutcome {
 // Takes the one-instance lock of the data folder for the run. When another instance holds it,
 // `handOver` (when given) offers this start's file to it; when nobody takes it, or the lock
 // cannot be taken at all, the person is told through `seam`. Any outcome but Run means the run
-// must end before any window is made, so that no work file is touched.
+// must end before any window is made, so that nothing in the data folder is touched.
 ClaimOutcome ClaimSingleInstance(UiSeam& seam, InstanceLock& lock, const std::string& programDir,
                                  const std::function<bool()>& handOver = {});
 

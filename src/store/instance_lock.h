@@ -1,7 +1,9 @@
-// One running instance at a time. The work files have fixed names in `ProgramDir`, so the
-// desktop program holds this lock for its whole session and the command-line tool while it
-// runs a pipeline. A second instance is told that another one is running and must not touch
-// the work files.
+// One running instance at a time in `ProgramDir`. The desktop program holds this lock for its
+// whole session: it writes the settings and the address book back when it ends, and its mail
+// editor keeps work files with fixed names there, so two sessions would overwrite each other.
+// The command-line tool holds it while it runs a pipeline, and only while holding it sweeps
+// what earlier versions left in the folder. A second instance is told that another one is
+// running.
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -115,10 +116,13 @@ void ScanLine(std::string line, const std::vector<std::string>& keys, OnValue on
     }
 }
 
-// Collects the lines of a file to write, each checked and converted to CP932.
+// Collects the lines of a file to write, each checked and converted to CP932. A value that
+// cannot be converted is written as the file held it when it is still what was loaded from
+// bytes that are not CP932 (`undecoded`, by key).
 class LineWriter {
 public:
-    LineWriter() {
+    explicit LineWriter(const std::map<std::string, std::string>* undecoded = nullptr)
+        : undecoded_(undecoded) {
         if (auto keys = KeyBytes()) keys_ = std::move(*keys);
         else error_ = std::string(kCp932Unavailable);
     }
@@ -134,6 +138,7 @@ public:
             return;
         }
         auto cp932 = Utf8ToCp932(line);
+        if (!cp932) cp932 = AsLoaded(key, line, withoutTrailingSlash);
         if (!cp932) {
             error_ = Cp932Available()
                          ? "「" + std::string(key) + "」の値に保存できない文字が含まれています。"
@@ -178,6 +183,24 @@ public:
     }
 
 private:
+    // The line as the file held it, when `line` is the value loaded for `key` from bytes that
+    // are not CP932, unchanged since. A directory is written without the trailing "/"s it was
+    // read with ("/" is never the second byte of a CP932 character).
+    std::optional<std::string> AsLoaded(std::string_view key, const std::string& line,
+                                        bool withoutTrailingSlash) const {
+        if (!undecoded_) return std::nullopt;
+        const auto found = undecoded_->find(std::string(key));
+        if (found == undecoded_->end()) return std::nullopt;
+        auto keyBytes = Utf8ToCp932(key);
+        if (!keyBytes) return std::nullopt;
+        std::string bytes = *keyBytes + found->second;
+        if (withoutTrailingSlash) {
+            while (bytes.size() > keyBytes->size() && bytes.back() == '/') bytes.pop_back();
+        }
+        if (Cp932ToUtf8Lossy(bytes) != line) return std::nullopt;
+        return bytes;
+    }
+
     // Empty when the CP932 `line`, which begins with `key`, reads back as `key` alone with the
     // rest of the line as its value (a section line such as "[Param]" as no key at all);
     // otherwise the first other key found in it.
@@ -189,6 +212,7 @@ private:
         return misread;
     }
 
+    const std::map<std::string, std::string>* undecoded_;
     std::vector<std::string> keys_;
     std::string bytes_;
     std::string error_;
@@ -255,6 +279,10 @@ int LoadSettings(const SettingsLocation& where, Settings& settings, std::string*
         }
         ScanLine(std::move(line), *keys, [&](size_t i, const std::string& bytes) {
             auto value = Cp932ToUtf8(bytes);
+            // The last line of a key is the one that counts, for its bytes too.
+            const std::string key(kKeyRules[i].key);
+            if (value) loaded.undecodedValues.erase(key);
+            else loaded.undecodedValues[key] = bytes;
             ApplyValue(kKeyRules[i], value ? *value : Cp932ToUtf8Lossy(bytes), where.programDir,
                        loaded);
         });
@@ -268,7 +296,7 @@ int LoadSettings(const SettingsLocation& where, Settings& settings, std::string*
 int SaveSettings(const SettingsLocation& where, const Settings& s, std::string* error) {
     if (s.settingsDirty != 1) return kSettingsOk;
     const bool keepFileSettings = IsYes(s.check3);
-    LineWriter w;
+    LineWriter w(&s.undecodedValues);
     w.Add("[Directory]");
     w.Add("Directory0=", s.homeDir, true);
     w.Add("Directory1=", keepFileSettings ? s.encryptDir : s.encryptDirDefault, true);

@@ -9,7 +9,9 @@
 // Text that CP932 cannot hold (an emoji, "é", ...) is never dropped or replaced: a save or
 // default write that meets it fails as a whole, names the key, and leaves the old file alone.
 // Bytes in the file that are not valid CP932 load as U+FFFD, one per bad byte, so the damage
-// is visible on screen; such a value must be retyped before the file can be saved again.
+// is visible on screen; the bytes themselves are kept, and a save writes such a value back as
+// the file held it as long as nobody changed it. A changed value that still holds U+FFFD
+// cannot be saved, as any other character CP932 cannot hold.
 // Keys are found anywhere in a line, so a save also refuses a value that would read back as
 // another key's (one holding "Check4=", say), naming that key: what is saved loads back as it
 // was saved.

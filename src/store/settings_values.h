@@ -1,6 +1,7 @@
 // The values of the settings file as the program holds them for the whole run.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,11 @@ struct Settings {
 
     // `SettingsDirty`: 1 when the file must be rewritten at the end of the run.
     int settingsDirty = 0;
+
+    // The values the file held in bytes that are not CP932, as it held them, by key ("発信者=").
+    // They load as U+FFFD, one per bad byte; a save writes a value still shown that way back as
+    // these bytes, so that the file keeps what it had.
+    std::map<std::string, std::string> undecodedValues;
 };
 
 }  // namespace orvekan

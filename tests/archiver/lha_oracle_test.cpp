@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "archiver/archiver_command.h"
+#include "archiver/lha_extractor.h"
 #include "archiver/lha_header.h"
+#include "archiver/lha_renamer.h"
+#include "archiver/lha_writer.h"
 #include "archiver_test_support.h"
 #include "common/cp932.h"
 #include "common/file_io.h"
@@ -39,8 +41,6 @@ protected:
         tzset();
     }
 };
-
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 void MakeDir(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0777), 0) << path; }
 
@@ -126,7 +126,7 @@ TEST_F(LhaOracle, OurArchivesAreReadByEveryOracle) {
         MakeDir(dir / "in");
         WriteFile(dir / "in/" + name, corpora[i].bytes);
         testing::SetFileMtime(dir / "in/" + name, testing::kFixedTime);
-        ASSERT_EQ(RunArchiverCommand("a " + Quoted(dir / "t.lzh") + " " + Quoted(dir / "in/" + name)), 0);
+        ASSERT_TRUE(PackFile(dir / "t.lzh", dir / "in/" + name).ok());
         ExpectOraclesAgree(dir, dir / "t.lzh", name, corpora[i].bytes);
     }
 }
@@ -144,8 +144,8 @@ TEST_F(LhaOracle, RenamedArchivesAreReadByEveryOracle) {
         MakeDir(dir / "in");
         WriteFile(dir / "in/" + c.from, content);
         testing::SetFileMtime(dir / "in/" + c.from, testing::kFixedTime);
-        ASSERT_EQ(RunArchiverCommand("a " + Quoted(dir / "t.lzh") + " " + Quoted(dir / "in/" + c.from)), 0);
-        ASSERT_EQ(RunArchiverCommand("n " + Quoted(dir / "t.lzh") + " *.* -gr" + c.to), 0);
+        ASSERT_TRUE(PackFile(dir / "t.lzh", dir / "in/" + c.from).ok());
+        ASSERT_TRUE(RenameEntry(dir / "t.lzh", c.to).ok());
         ExpectOraclesAgree(dir, dir / "t.lzh", c.to, content);
     }
 }
@@ -177,12 +177,12 @@ TEST_F(LhaOracle, JlhaArchivesOfEveryLevelAndMethodAreExtractedAndRenamed) {
                 EXPECT_EQ(h.method, m.id);
             }
             MakeDir(dir / "out");
-            ASSERT_EQ(RunArchiverCommand("e " + Quoted(dir / "j.lzh") + " " + Quoted(dir / "out/")), 0);
+            ASSERT_TRUE(ExtractArchive(dir / "j.lzh", dir / "out/").ok());
             EXPECT_EQ(ListDir(dir / "out"), std::set<std::string>{"src.dat"});
             EXPECT_TRUE(ReadFile(dir / "out/src.dat") == content);
             EXPECT_EQ(testing::FileMtime(dir / "out/src.dat"), testing::kFixedTime);
 
-            ASSERT_EQ(RunArchiverCommand("n " + Quoted(dir / "j.lzh") + " *.* -gr改名 1.dat"), 0);
+            ASSERT_TRUE(RenameEntry(dir / "j.lzh", "改名 1.dat").ok());
             testing::ProgramResult t = RunProgram({"lhasa", "t", dir / "j.lzh"});
             EXPECT_EQ(t.exitCode, 0) << t.output;
             EXPECT_NE(t.output.find("Tested"), std::string::npos) << t.output;
@@ -191,7 +191,7 @@ TEST_F(LhaOracle, JlhaArchivesOfEveryLevelAndMethodAreExtractedAndRenamed) {
             EXPECT_EQ(x.exitCode, 0) << x.output;
             EXPECT_EQ(ListDir(dir / "bsd"), std::set<std::string>{"改名 1.dat"});
             EXPECT_TRUE(ReadFile(dir / "bsd/改名 1.dat") == content);
-            ASSERT_EQ(RunArchiverCommand("e " + Quoted(dir / "j.lzh") + " " + Quoted(dir / "out/")), 0);
+            ASSERT_TRUE(ExtractArchive(dir / "j.lzh", dir / "out/").ok());
             EXPECT_TRUE(ReadFile(dir / "out/改名 1.dat") == content);
         }
     }
@@ -208,7 +208,7 @@ TEST_F(LhaOracle, DamageThatLhasaSeesIsSeenByUsToo) {
     WriteFile(dir / "j.lzh", bytes);
     EXPECT_NE(RunProgram({"lhasa", "t", dir / "j.lzh"}).exitCode, 0);
     MakeDir(dir / "out");
-    EXPECT_NE(RunArchiverCommand("e " + Quoted(dir / "j.lzh") + " " + Quoted(dir / "out/")), 0);
+    EXPECT_FALSE(ExtractArchive(dir / "j.lzh", dir / "out/").ok());
     EXPECT_TRUE(ListDir(dir / "out").empty());
 }
 

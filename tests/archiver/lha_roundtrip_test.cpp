@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "archiver/archiver_command.h"
 #include "archiver/lha_extractor.h"
 #include "archiver/lha_header.h"
 #include "archiver/lha_renamer.h"

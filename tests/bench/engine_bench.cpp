@@ -16,10 +16,13 @@
 #include "engine/cipher.h"
 #include "engine/container.h"
 #include "engine/wrapping.h"
+#include "support/container_files.h"
 
 namespace {
 
 using namespace orvekan;
+using orvekan::testing::WrapContainer;
+using orvekan::testing::WriteContainer;
 
 void BM_EncipherDecipher(benchmark::State& state) {
     const auto n = static_cast<uint16_t>(state.range(0));

@@ -14,7 +14,7 @@
 #include "engine/pipelines.h"
 #include "screens/forms.h"
 #include "screens/orvek_view.h"
-#include "screens/scripted_ui_seam.h"
+#include "support/scripted_ui_seam.h"
 #include "screens/widget_support.h"
 #include "store/program_state.h"
 #include "store/startup.h"

@@ -62,12 +62,13 @@ protected:
         return container;
     }
 
-    // Decrypts `container` to out/in.txt, with the password check and the messages of a run.
-    DecryptionRun Decrypt(const std::string& container, testing::ScriptedPrompt& prompt) {
+    // Decrypts `container` to out/in.txt, with the password check of a run. (What the person is
+    // told of each outcome is the front ends' to say.)
+    DecryptionRun Decrypt(const std::string& container) {
         ContainerSummary summary;
         EXPECT_EQ(ProbeContainer(container, summary), ProbeStatus::kOk);
         int failures = 0;
-        return RunDecryption(context, summary, failures, container, dir / "out/in.txt", kPrivate, prompt);
+        return RunDecryption(context, summary, failures, container, dir / "out/in.txt", kPrivate);
     }
 
     testing::TempDir dir;
@@ -93,8 +94,7 @@ TEST_F(CommitOrderTest, EveryPipelineCommitsItsOutputBeforeTheInputGoes) {
         {
             ScopedFileSystemCalls use(calls);
             if (c.decrypt) {
-                testing::ScriptedPrompt prompt;
-                ASSERT_EQ(Decrypt(input, prompt).decryptStatus, DecryptStatus::kOk);
+                ASSERT_EQ(Decrypt(input).decryptStatus, DecryptStatus::kOk);
                 ASSERT_EQ(ShredFile(0, input), ShredResult::kShredded);  // as --delete-input does
             } else {
                 const std::string out = dir / "out/" + outName;
@@ -139,11 +139,10 @@ TEST_F(CommitOrderTest, AFullDiskIsToldAsSuchAndKeepsTheInput) {
             const std::string input = c.decrypt ? Container(c) : dir / "in.txt";
             RecordingCalls calls;
             calls.FailWritesAfter(budget, ENOSPC);
-            testing::ScriptedPrompt prompt;
             {
                 ScopedFileSystemCalls use(calls);
                 if (c.decrypt) {
-                    EXPECT_EQ(Decrypt(input, prompt).decryptStatus, DecryptStatus::kDiskFull);
+                    EXPECT_EQ(Decrypt(input).decryptStatus, DecryptStatus::kDiskFull);
                 } else {
                     const std::string out = dir / "out/o";
                     EXPECT_EQ(EncryptFile(context, {.inputPath = input,
@@ -153,10 +152,6 @@ TEST_F(CommitOrderTest, AFullDiskIsToldAsSuchAndKeepsTheInput) {
                                                     .compress = c.compress}),
                               EncryptStatus::kDiskFull);
                 }
-            }
-            if (c.decrypt) {
-                ASSERT_EQ(prompt.shown().size(), 1u);
-                EXPECT_EQ(prompt.shown()[0].text, "ディスクの空き容量が足りません。\r\n'" + dir / "out/in.txt" + "'");
             }
             EXPECT_TRUE(FileExists(input));
             EXPECT_FALSE(FileExists(dir / "out/in.txt"));
@@ -174,18 +169,15 @@ TEST_F(CommitOrderTest, DecompressionNeedsRoomForTheDeclaredSize) {
     ASSERT_LT(FileSize(container), 100000);  // the container is small, the file it holds is not
     RecordingCalls calls;
     calls.freeBytes = 399999;
-    testing::ScriptedPrompt prompt;
     {
         ScopedFileSystemCalls use(calls);
-        EXPECT_EQ(Decrypt(container, prompt).decryptStatus, DecryptStatus::kDiskFull);
+        EXPECT_EQ(Decrypt(container).decryptStatus, DecryptStatus::kDiskFull);
     }
-    ASSERT_EQ(prompt.shown().size(), 1u);
-    EXPECT_EQ(prompt.shown()[0].text, "ディスクの空き容量が足りません。\r\n'" + dir / "out/in.txt" + "'");
     EXPECT_FALSE(FileExists(dir / "out/in.txt"));
     EXPECT_TRUE(StagedFilesIn(dir / "out/").empty());
     calls.freeBytes = 400000;
     ScopedFileSystemCalls use(calls);
-    EXPECT_EQ(Decrypt(container, prompt).decryptStatus, DecryptStatus::kOk);
+    EXPECT_EQ(Decrypt(container).decryptStatus, DecryptStatus::kOk);
     EXPECT_EQ(ReadFile(dir / "out/in.txt"), std::string(400000, 'q'));
 }
 
@@ -209,13 +201,8 @@ TEST_F(CommitOrderTest, AnInputThatChangesWhileReadIsKept) {
                 WriteFile(input, ReadFile(input) + "more");
             }
         };
-        testing::ScriptedPrompt prompt;
         if (c.decrypt) {
-            EXPECT_EQ(Decrypt(input, prompt).decryptStatus, DecryptStatus::kInputChanged);
-            ASSERT_EQ(prompt.shown().size(), 1u);
-            EXPECT_EQ(prompt.shown()[0].text,
-                      "読み込み中にファイルが変更されたため、元のファイルは削除しませんでした。\r\n'" + input +
-                          "'\r\n復号化したファイルは作成済みです。");
+            EXPECT_EQ(Decrypt(input).decryptStatus, DecryptStatus::kInputChanged);
             EXPECT_EQ(ReadFile(dir / "out/in.txt").size(), 300000u);
         } else {
             const std::string out = dir / "out/o";

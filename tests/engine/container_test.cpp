@@ -9,13 +9,16 @@
 #include "common/dos_time.h"
 #include "common/file_io.h"
 #include "engine/armour.h"
-#include "engine/wrapping.h"
+#include "support/container_files.h"
 #include "support/test_support.h"
 
 namespace orvekan {
 namespace {
 
 using testing::ReadFile;
+using testing::UnwrapContainer;
+using testing::WrapContainer;
+using testing::WriteContainer;
 using testing::WriteFile;
 
 class ContainerTest : public ::testing::Test {
@@ -253,37 +256,6 @@ TEST_F(ContainerTest, RecoveryMasksFollowFromIdentText) {
                                                     static_cast<uint8_t>(prefix[2 * w + 1]) << 8);
         EXPECT_EQ(masks[w], word ^ constants[w]);
     }
-}
-
-TEST_F(ContainerTest, WriteFailuresAreReportedAndLeaveNoContainer) {
-    const std::string payload = testing::RandomBytes(50000, 3);
-    WriteFile(dir / "payload", payload);
-    for (int64_t after : {0, 100, 300, 30000, 50300}) {
-        io_faults::FailWritesAfter(after);
-        WorkBuffer work{};
-        const int offset = BuildHeaderBlock(SampleHeader(), work);
-        EXPECT_EQ(WriteContainer(dir / "payload", dir / "out.cry", work, offset), -2) << after;
-        io_faults::Reset();
-        EXPECT_FALSE(FileExists(dir / "out.cry")) << after;
-    }
-    // A full disk, without injection.
-    WorkBuffer work{};
-    const int offset = BuildHeaderBlock(SampleHeader(), work);
-    EXPECT_EQ(WriteContainer(dir / "payload", "/dev/full", work, offset), -2);
-    EXPECT_TRUE(FileExists("/dev/full"));  // a device is never removed
-}
-
-TEST_F(ContainerTest, ReadFailureInThePayloadIsNotTheEndOfTheData) {
-    WriteFile(dir / "payload", testing::RandomBytes(200000, 4));
-    io_faults::FailReadsAfter(70000);
-    WorkBuffer work{};
-    const int offset = BuildHeaderBlock(SampleHeader(), work);
-    EXPECT_EQ(WriteContainer(dir / "payload", dir / "out.cry", work, offset), -1);
-    io_faults::Reset();
-    EXPECT_FALSE(FileExists(dir / "out.cry"));
-    EXPECT_EQ(WriteContainer(dir / "missing", dir / "out.cry", work, offset), -1);
-    EXPECT_FALSE(FileExists(dir / "out.cry"));
-    EXPECT_EQ(WriteContainer(dir / "payload", dir / "no/such/dir.cry", work, offset), -2);
 }
 
 TEST(CheckHeaderFields, NamesTheFieldThatCannotBeWritten) {

@@ -85,10 +85,9 @@ protected:
     DecryptStatus DecryptTo(const std::string& container, const std::string& output, bool replace = true) {
         ContainerSummary summary;
         EXPECT_EQ(ProbeContainer(container, summary), ProbeStatus::kOk) << container;
-        testing::ScriptedPrompt prompt;
         int failures = 0;
         if (replace) RemoveFile(output);
-        return RunDecryption(context, summary, failures, container, output, kPrivate, prompt).decryptStatus;
+        return RunDecryption(context, summary, failures, container, output, kPrivate).decryptStatus;
     }
 
     testing::TempDir dir;
@@ -309,12 +308,11 @@ TEST_F(PipelineBytesTest, ContainersOfTheEarlierRouteDecryptTheSame) {
         ContainerSummary summary;
         ASSERT_EQ(ProbeContainer(input, summary), ProbeStatus::kOk) << name;
         EXPECT_EQ(summary.header.sourceName, "plain.bin") << name;
-        testing::ScriptedPrompt prompt;
         int failures = 0;
         const std::string output = dir / "out/plain.bin";
         RemoveFile(output);
         const DecryptionRun run =
-            RunDecryption(context, summary, failures, input, output, kPrivate, prompt);
+            RunDecryption(context, summary, failures, input, output, kPrivate);
         EXPECT_EQ(run.decryptStatus, DecryptStatus::kOk) << name;
         EXPECT_EQ(ReadFile(output), testing::RandomBytes(1000, 11)) << name;
         EXPECT_EQ(static_cast<uint32_t>(FileDosDateTime(output)), kInputDate) << name;

@@ -10,7 +10,7 @@
 #include "engine/output_names.h"
 #include "engine/password.h"
 #include "engine/work_files.h"
-#include "engine/wrapping.h"
+#include "support/container_files.h"
 #include "support/recording_calls.h"
 #include "support/test_support.h"
 
@@ -18,6 +18,8 @@ namespace orvekan {
 namespace {
 
 using testing::ReadFile;
+using testing::WrapContainer;
+using testing::WriteContainer;
 using testing::WriteFile;
 
 const std::string kPrivate = "secret12";
@@ -55,7 +57,7 @@ protected:
         if (outputPath) *outputPath = output;
         int failures = 0;
         const DecryptionRun run =
-            RunDecryption(context, summary, failures, container, output, privatePassword, prompt);
+            RunDecryption(context, summary, failures, container, output, privatePassword);
         EXPECT_EQ(run.status, RunStatus::kRan);
         return run.decryptStatus;
     }
@@ -225,23 +227,18 @@ TEST_F(PipelineTest, WrongPasswordsCountToFive) {
               EncryptStatus::kOk);
     ContainerSummary summary;
     ASSERT_EQ(ProbeContainer(dir / "p.cry", summary), ProbeStatus::kOk);
-    testing::ScriptedPrompt prompt;
     int failures = 0;
     for (int i = 1; i <= 5; ++i) {
-        DecryptionRun run = RunDecryption(context, summary, failures, dir / "p.cry", dir / "out/p.bin", "wrong123", prompt);
+        DecryptionRun run = RunDecryption(context, summary, failures, dir / "p.cry", dir / "out/p.bin", "wrong123");
         EXPECT_EQ(run.status, RunStatus::kWrongPassword);
         EXPECT_EQ(run.clearScreen, i == 5);
         EXPECT_EQ(failures, i == 5 ? 0 : i);
     }
-    EXPECT_EQ(prompt.shown().back().text, "パスワードが違います。");
-    EXPECT_EQ(prompt.shown().back().caption, "エラー");
-    for (int i = 0; i < 4; ++i) RunDecryption(context, summary, failures, dir / "p.cry", dir / "out/p.bin", "wrong123", prompt);
-    EXPECT_EQ(RunDecryption(context, summary, failures, dir / "p.cry", dir / "out/p.bin", kPrivate, prompt).decryptStatus, DecryptStatus::kOk);
+    for (int i = 0; i < 4; ++i) RunDecryption(context, summary, failures, dir / "p.cry", dir / "out/p.bin", "wrong123");
+    EXPECT_EQ(RunDecryption(context, summary, failures, dir / "p.cry", dir / "out/p.bin", kPrivate).decryptStatus, DecryptStatus::kOk);
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(RunDecryption(context, summary, failures, "", dir / "o", kPrivate, prompt).status, RunStatus::kMissingPath);
-    EXPECT_EQ(prompt.shown().back().text, "入力ファイルの指定がありません！");
-    EXPECT_EQ(RunDecryption(context, summary, failures, dir / "p.cry", "", kPrivate, prompt).status, RunStatus::kMissingPath);
-    EXPECT_EQ(prompt.shown().back().text, "出力ファイルの指定がありません！");
+    EXPECT_EQ(RunDecryption(context, summary, failures, "", dir / "o", kPrivate).status, RunStatus::kMissingPath);
+    EXPECT_EQ(RunDecryption(context, summary, failures, dir / "p.cry", "", kPrivate).status, RunStatus::kMissingPath);
 }
 
 TEST_F(PipelineTest, VersionTags) {
@@ -282,7 +279,7 @@ TEST_F(PipelineTest, CompressedContainerToANumberedName) {
     const std::string& output = settled.path;
     summary.renameOnExtract = settled.renamed;
     int failures = 0;
-    EXPECT_EQ(RunDecryption(context, summary, failures, dir / "d.cry", output, kPrivate, prompt).decryptStatus, DecryptStatus::kOk);
+    EXPECT_EQ(RunDecryption(context, summary, failures, dir / "d.cry", output, kPrivate).decryptStatus, DecryptStatus::kOk);
     EXPECT_EQ(output, dir / "out/doc0.txt");
     EXPECT_EQ(ReadFile(output), std::string(10000, 'z'));
     EXPECT_EQ(ReadFile(dir / "out/doc.txt"), "existing");
@@ -303,11 +300,9 @@ TEST_F(PipelineTest, AnArchiveWithMoreThanOneEntryWritesNothing) {
     ASSERT_EQ(ProbeContainer(dir / "hostile.cry", summary), ProbeStatus::kOk);
     ASSERT_TRUE(summary.header.compressed);
     int failures = 0;
-    testing::ScriptedPrompt prompt;
     const DecryptionRun run = RunDecryption(context, summary, failures, dir / "hostile.cry",
-                                            dir / "out/one.txt", kPrivate, prompt);
+                                            dir / "out/one.txt", kPrivate);
     EXPECT_EQ(run.decryptStatus, DecryptStatus::kExtractFailed);
-    EXPECT_EQ(prompt.shown().back().text, "圧縮ファイルの解凍に失敗しました。\r\n'" + dir / "hostile.cry" + "'");
     DIR* d = opendir((dir / "out").c_str());
     int entries = 0;
     while (dirent* e = readdir(d)) entries += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
@@ -362,22 +357,6 @@ TEST_F(PipelineTest, SmallArchivesAreStagedInMemoryLargerOnesInTheDataFolder) {
     context.programDir = dir / "missing/";
     EXPECT_EQ(Decrypt(dir / "l.CRY", &output), DecryptStatus::kCannotCreate);
     EXPECT_FALSE(FileExists(output));
-}
-
-TEST_F(PipelineTest, WorkFilesArePrivate) {
-    const std::string path = context.programDir + "temp1.cry";
-    WriteFile(path, "stale");
-    chmod(path.c_str(), 0644);
-    ASSERT_TRUE(PrepareWorkFile(path));
-    struct stat st {};
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(st.st_size, 0);
-    WriteFile(dir / "victim", "keep");
-    RemoveFile(path);
-    ASSERT_EQ(symlink((dir / "victim").c_str(), path.c_str()), 0);
-    EXPECT_FALSE(PrepareWorkFile(path));  // never through a link
-    EXPECT_EQ(ReadFile(dir / "victim"), "keep");
 }
 
 TEST_F(PipelineTest, StaleWorkFilesOfEarlierVersionsAreSweptWithoutFollowingLinks) {

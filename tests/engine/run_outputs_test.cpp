@@ -71,11 +71,11 @@ protected:
     }
 
     // Decrypts `container` to `output` as it stands.
-    DecryptionRun DecryptTo(const std::string& container, const std::string& output, UserPrompt& prompt) {
+    DecryptionRun DecryptTo(const std::string& container, const std::string& output) {
         ContainerSummary summary;
         EXPECT_EQ(ProbeContainer(container, summary), ProbeStatus::kOk) << container;
         int failures = 0;
-        return RunDecryption(context, summary, failures, container, output, kPrivate, prompt);
+        return RunDecryption(context, summary, failures, container, output, kPrivate);
     }
 
     testing::TempDir dir;
@@ -188,7 +188,7 @@ TEST_F(RunOutputsTest, NothingARunMadeIsLostWhenTwoOutputsComeToOneName) {
                     ASSERT_FALSE(settled.path.empty()) << input;
                     const RunOutputs::Before before = RunOutputs::Look(settled.path);
                     if (decrypt) {
-                        EXPECT_TRUE(DecryptTo(input, settled.path, prompt).Decrypted());
+                        EXPECT_TRUE(DecryptTo(input, settled.path).Decrypted());
                     } else {
                         EXPECT_EQ(EncryptFile(context, {.inputPath = input,
                                                         .binaryPath = settled.path,
@@ -216,7 +216,7 @@ TEST_F(RunOutputsTest, NothingARunMadeIsLostWhenTwoOutputsComeToOneName) {
                         continue;
                     }
                     const std::string plain = run / ("plain-" + name);
-                    ASSERT_TRUE(DecryptTo(run / ("out/" + name), plain, prompt).Decrypted()) << name;
+                    ASSERT_TRUE(DecryptTo(run / ("out/" + name), plain).Decrypted()) << name;
                     back.push_back(ReadFile(plain));
                 }
                 std::sort(back.begin(), back.end());

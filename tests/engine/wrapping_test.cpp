@@ -6,12 +6,15 @@
 #include "common/file_io.h"
 #include "engine/cipher.h"
 #include "engine/password.h"
+#include "support/container_files.h"
 #include "support/test_support.h"
 
 namespace orvekan {
 namespace {
 
 using testing::ReadFile;
+using testing::UnwrapContainer;
+using testing::WrapContainer;
 using testing::WriteFile;
 
 class WrappingTest : public ::testing::Test {
@@ -45,36 +48,6 @@ TEST_F(WrappingTest, RoundTripKeepsLengthAndFirst256Bytes) {
         EXPECT_EQ(ReadFile(dir / "u.cry"), source) << size;
         EXPECT_EQ(ReadFile(dir / "src.cry"), source);  // the source is never changed
     }
-}
-
-TEST_F(WrappingTest, RefusesWhatIsNotAContainer) {
-    struct Case {
-        const char* name;
-        std::string bytes;
-    } cases[] = {{"short", "Cryp" + std::string(251, 'x')}, {"magic", "Cryq" + std::string(400, 'x')}};
-    for (const auto& c : cases) {
-        WriteFile(dir / c.name, c.bytes);
-        EXPECT_EQ(WrapContainer(dir / c.name, dir / "t.cry", "AbCd1234"), 1) << c.name;
-        EXPECT_EQ(UnwrapContainer(dir / c.name, dir / "t.cry", "AbCd1234"), 1) << c.name;
-        EXPECT_FALSE(FileExists(dir / "t.cry"));
-    }
-    EXPECT_EQ(WrapContainer(dir / "missing", dir / "t.cry", "AbCd1234"), -1);
-    WriteFile(dir / "ok.cry", "Cryp" + std::string(400, 'x'));
-    EXPECT_EQ(WrapContainer(dir / "ok.cry", dir / "no/dir/t.cry", "AbCd1234"), -2);
-}
-
-TEST_F(WrappingTest, FailuresInsideTheChunkLoopAreReported) {
-    WriteFile(dir / "src.cry", "Cryp" + testing::RandomBytes(200000, 2));
-    io_faults::FailWritesAfter(5000);
-    EXPECT_EQ(WrapContainer(dir / "src.cry", dir / "t.cry", "AbCd1234"), -2);
-    io_faults::Reset();
-    EXPECT_FALSE(FileExists(dir / "t.cry"));
-    io_faults::FailReadsAfter(70000);
-    EXPECT_EQ(UnwrapContainer(dir / "src.cry", dir / "t.cry", "AbCd1234"), -1);
-    io_faults::Reset();
-    EXPECT_FALSE(FileExists(dir / "t.cry"));
-    EXPECT_EQ(WrapContainer(dir / "src.cry", "/dev/full", "AbCd1234"), -2);
-    EXPECT_TRUE(FileExists("/dev/full"));
 }
 
 }  // namespace

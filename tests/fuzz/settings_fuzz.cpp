@@ -35,10 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(loaded.homeDir.empty() || loaded.homeDir == ScratchDir(),
           "the home folder is not the program folder");
 
-    // Values holding U+FFFD (bytes that were not CP932), or another key's text, are refused by
-    // the writer. What it does write loads back to values that can be saved, and from the
-    // second save on the file stays the same (the first may still differ: a "Directory0=" it
-    // writes makes the home folder follow the program folder at the next load).
+    // Values holding another key's text are refused by the writer; values loaded from bytes
+    // that are not CP932 are written back as those bytes. What it does write loads back to
+    // values that can be saved, and from the second save on the file stays the same (the first
+    // may still differ: a "Directory0=" it writes makes the home folder follow the program
+    // folder at the next load).
     const std::string first = ScratchDir() + "first.ini";
     if (!Save(first, loaded)) return 0;
     orvekan::Settings again;

@@ -23,6 +23,7 @@
 #include "screens/orvek22.h"
 #include "screens/orvek_view.h"
 #include "screens/orvek_dir.h"
+#include "support/container_files.h"
 #include "window_test_support.h"
 
 namespace orvekan::testing {

@@ -356,9 +356,8 @@ TEST_F(EncryptionScreenTest, ABatchNeverWritesOverItsOwnOutputs) {
         ContainerSummary summary;
         ASSERT_EQ(ProbeContainer(out / containers[i], summary), ProbeStatus::kOk);
         int failures = 0;
-        testing::ScriptedPrompt prompt;
         const DecryptionRun run = RunDecryption({ProgramDir(), {}}, summary, failures, out / containers[i],
-                                                out / "plain", privatePassword, prompt);
+                                                out / "plain", privatePassword);
         ASSERT_TRUE(run.Decrypted());
         EXPECT_EQ(ReadFile(out / "plain"), "content of " + entries[i]);
     }

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "screens/qt_ui_seam.h"
-#include "screens/scripted_ui_seam.h"
+#include "support/scripted_ui_seam.h"
 #include "window_test_support.h"
 
 namespace orvekan::testing {

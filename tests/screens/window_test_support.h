@@ -14,7 +14,7 @@
 
 #include "common/cp932.h"
 #include "screens/forms.h"
-#include "screens/scripted_ui_seam.h"
+#include "support/scripted_ui_seam.h"
 #include "store/program_state.h"
 #include "store/startup.h"
 #include "support/data_folder_test.h"

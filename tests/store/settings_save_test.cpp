@@ -164,6 +164,44 @@ TEST_F(SettingsSave, TextCp932CannotHoldIsRefusedAndNamed) {
     EXPECT_EQ(ReadFile(where.settingsPath), "old");
 }
 
+// A file another program damaged (bytes that are not CP932) loads with U+FFFD where the bytes
+// were bad. Saving the settings back keeps those bytes as they were instead of refusing the
+// whole file at the end of a run; only a value the person changed must be CP932 text.
+TEST_F(SettingsSave, BytesThatAreNotCp932AreWrittenBackAsTheFileHeldThem) {
+    const std::string sender = *Utf8ToCp932("発信者=") + "A\x81";
+    const std::string directory = "Directory1=/srv/\x80x//";
+    WriteFile(where.settingsPath, "[Directory]\r\nDirectory0=/p\r\n" + directory +
+                                      "\r\n[Param]\r\nCheck1=True\r\nCheck3=True\r\n" + sender + "\r\n");
+    Settings loaded;
+    ASSERT_EQ(LoadSettings(where, loaded), kSettingsOk);
+    ASSERT_EQ(loaded.senderName, "A\xEF\xBF\xBD");
+    ASSERT_EQ(loaded.encryptDir, "/srv/\xEF\xBF\xBDx/");
+    loaded.settingsDirty = 1;
+    ASSERT_EQ(SaveSettings(where, loaded), kSettingsOk);
+    const std::string saved = ReadFile(where.settingsPath);
+    EXPECT_NE(saved.find("\r\n" + sender + "\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\nDirectory1=/srv/\x80x\r\n"), std::string::npos);
+
+    // Loaded again and saved again, the file stays the same.
+    Settings again;
+    ASSERT_EQ(LoadSettings(where, again), kSettingsOk);
+    EXPECT_EQ(again.senderName, loaded.senderName);
+    again.settingsDirty = 1;
+    ASSERT_EQ(SaveSettings(where, again), kSettingsOk);
+    EXPECT_EQ(ReadFile(where.settingsPath), saved);
+
+    // A changed value is text again: U+FFFD typed or left in it cannot be saved, naming the key.
+    Settings changed = again;
+    changed.senderName = "B\xEF\xBF\xBD";
+    std::string error;
+    EXPECT_EQ(SaveSettings(where, changed, &error), kSettingsCannotOpen);
+    EXPECT_EQ(error, "「発信者=」の値に保存できない文字が含まれています。");
+    EXPECT_EQ(ReadFile(where.settingsPath), saved);
+    changed.senderName = "山田";
+    ASSERT_EQ(SaveSettings(where, changed), kSettingsOk);
+    EXPECT_NE(ReadFile(where.settingsPath).find("\r\n" + *Utf8ToCp932("発信者=山田") + "\r\n"), std::string::npos);
+}
+
 // The settings file is CP932 like the rest of our formats, so a program folder whose path
 // CP932 cannot hold gets no default file; the first start reports it.
 TEST_F(SettingsSave, DefaultFileIsRefusedForAFolderCp932CannotName) {

@@ -1,5 +1,6 @@
-// A UiSeam for tests and for rendering the windows: answers come from queues filled beforehand,
-// and everything shown is recorded in order, so a test can assert the exact messages.
+// A UiSeam for the window tests and for the window renderer (src/app/render_windows.cpp):
+// answers come from queues filled beforehand, and everything shown is recorded in order, so a
+// test can assert the exact messages. It lives with the tests, out of the programs.
 #pragma once
 
 #include <deque>

@@ -1,4 +1,4 @@
-#include "screens/scripted_ui_seam.h"
+#include "support/scripted_ui_seam.h"
 
 #include <QDialog>
 

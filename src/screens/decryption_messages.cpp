@@ -1,0 +1,41 @@
+#include "screens/decryption_messages.h"
+
+#include "screens/ui_seam.h"
+
+namespace orvekan {
+
+std::optional<PromptMessage> DecryptionRunMessage(const DecryptionRun& run, const std::string& inputPath,
+                                                  const std::string& outputPath) {
+    auto error = [](std::string text, PromptIcon icon, const char* caption = kCaptionError) {
+        return PromptMessage{std::move(text), caption, icon, PromptButtons::Ok};
+    };
+    switch (run.status) {
+        case RunStatus::kMissingPath:  // the input is checked first
+            return error(inputPath.empty() ? "入力ファイルの指定がありません！" : "出力ファイルの指定がありません！",
+                         PromptIcon::Question);
+        case RunStatus::kWrongPassword: return error("パスワードが違います。", PromptIcon::Question);
+        case RunStatus::kRan: break;
+    }
+    switch (run.decryptStatus) {
+        case DecryptStatus::kTampered:
+            return error("暗号化ファイルが改ざんされている可能性があります。\r\n'" + inputPath + "'",
+                         PromptIcon::Exclamation, kCaptionWarning);
+        case DecryptStatus::kExtractFailed:
+            return error("圧縮ファイルの解凍に失敗しました。\r\n'" + inputPath + "'", PromptIcon::Question);
+        case DecryptStatus::kBadContainer:
+            return error("暗号化ファイルではありません｡\r\n'" + inputPath + "'", PromptIcon::Question);
+        case DecryptStatus::kDiskFull:
+            return error(std::string(kDiskFullText) + "\r\n'" + outputPath + "'", PromptIcon::Exclamation);
+        case DecryptStatus::kInputChanged:
+            return error(std::string(kInputChangedText) + "\r\n'" + inputPath + "'\r\n復号化したファイルは作成済みです。",
+                         PromptIcon::Exclamation, kCaptionWarning);
+        case DecryptStatus::kCannotOpen:
+        case DecryptStatus::kCannotCreate:
+            return error("ファイルのオープンエラーにより復号化できません。", PromptIcon::Exclamation);
+        case DecryptStatus::kOk:
+        case DecryptStatus::kNotContainer: break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace orvekan
