@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "screens/long_names.h"
 #include "screens/widget_support.h"
 
 namespace orvekan {
@@ -40,6 +41,7 @@ FolderNavigator::FolderNavigator(QComboBox* drives, QListWidget* tree, QLabel* l
                                  QObject* parent)
     : QObject(parent), drives_(drives), tree_(tree), label_(label) {
     connect(tree_, &QListWidget::itemActivated, this, &FolderNavigator::OpenItem);
+    FitListItems(tree_);
     FillDrives();
 }
 
@@ -99,8 +101,9 @@ void FolderNavigator::FillTree() {
     int depth = 0;
     for (const QString& p : way) {
         const QString name = (p == root) ? p : QFileInfo(p).fileName();
-        auto* item = new QListWidgetItem(open, QString(depth * 2, ' ') + name, tree_);
+        auto* item = new QListWidgetItem(open, name, tree_);
         item->setData(Qt::UserRole, p);
+        item->setData(kIndentRole, depth);
         ++depth;
     }
     tree_->setCurrentRow(tree_->count() - 1);
@@ -108,8 +111,10 @@ void FolderNavigator::FillTree() {
         QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name);
     for (const QString& child : children) {
         const QString full = dir == "/" ? "/" + child : dir + "/" + child;
-        auto* item = new QListWidgetItem(closed, QString(depth * 2, ' ') + child, tree_);
+        // The name alone is the text, so typing a name jumps to it.
+        auto* item = new QListWidgetItem(closed, child, tree_);
         item->setData(Qt::UserRole, full);
+        item->setData(kIndentRole, depth);
     }
     if (label_) {
         // The end of a long path tells more than its beginning.

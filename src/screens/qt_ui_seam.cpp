@@ -102,6 +102,29 @@ PromptAnswer QtUiSeam::Show(const PromptMessage& message) {
                                                    : PromptAnswer::Cancel;
 }
 
+Choice QtUiSeam::Choose(const ChoiceQuestion& question) {
+    std::unique_ptr<QMessageBox> box = MakeMessageBox(question.message, DialogParent());
+    if (!question.detail.empty()) box->setInformativeText(Q(question.detail));
+    std::vector<QAbstractButton*> extras;
+    for (const std::string& caption : question.extraButtons) {
+        extras.push_back(box->addButton(Q(caption), QMessageBox::ActionRole));
+    }
+    const bool escapeIsExtra =
+        question.escapeExtra >= 0 && question.escapeExtra < static_cast<int>(extras.size());
+    if (escapeIsExtra) box->setEscapeButton(extras[static_cast<size_t>(question.escapeExtra)]);
+    box->exec();
+    QAbstractButton* clicked = box->clickedButton();
+    for (size_t i = 0; i < extras.size(); ++i) {
+        if (clicked == extras[i]) return Choice{DeclineAnswer(question.message.buttons), static_cast<int>(i)};
+    }
+    for (const BoxButton& b : BoxButtons(question.message.buttons)) {
+        if (clicked && clicked == box->button(b.id)) return Choice{b.answer, -1};
+    }
+    // The close box: as Escape.
+    if (escapeIsExtra) return Choice{DeclineAnswer(question.message.buttons), question.escapeExtra};
+    return Choice{DeclineAnswer(question.message.buttons), -1};
+}
+
 namespace {
 
 using FileDialogFunction = QString (*)(QWidget*, const QString&, const QString&, const QString&,

@@ -22,6 +22,7 @@ public:
     ~QtUiSeam() override;
 
     PromptAnswer Show(const PromptMessage& message) override;
+    Choice Choose(const ChoiceQuestion& question) override;
     std::optional<std::string> OpenFileName(const FileDialogRequest& request) override;
     std::optional<std::string> SaveFileName(const FileDialogRequest& request) override;
     std::optional<FontChoice> ChooseFont(const FontChoice& initial) override;
