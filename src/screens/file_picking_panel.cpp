@@ -15,6 +15,7 @@
 #include <functional>
 #include <utility>
 
+#include "screens/folder_listing.h"
 #include "screens/folder_navigator.h"
 #include "screens/long_names.h"
 #include "screens/selected_files.h"
@@ -75,7 +76,7 @@ FilePickingPanel::FilePickingPanel(UiSeam& seam, const std::string& filterList, 
         }
     });
     ListBox1 = list;
-    FitListItems(FileListBox1);
+    FitListItems(FileListBox1, style()->standardIcon(QStyle::SP_FileIcon));
     FitListItems(ListBox1);
 
     for (const FileFilter& f : ParseFilterList(filterList)) {
@@ -129,17 +130,13 @@ void FilePickingPanel::Edit1Change() { FillFileList(); }
 void FilePickingPanel::FillFileList() {
     FileListBox1->clear();
     // Several masks may be given, separated by ";" as in "*.cry;*.txt"; matching ignores case.
-    QStringList masks = edit1->text().split(';', Qt::SkipEmptyParts);
-    for (QString& m : masks) m = m.trimmed();
-    if (masks.isEmpty()) return;
-    QDir dir(Q(Directory()));
-    dir.setNameFilters(masks);
-    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
-    dir.setSorting(QDir::Name | QDir::IgnoreCase);
-    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
-    FileListBox1->setUpdatesEnabled(false);
-    for (const QString& name : dir.entryList()) new QListWidgetItem(icon, name, FileListBox1);
-    FileListBox1->setUpdatesEnabled(true);
+    const std::vector<std::string> names =
+        MatchingFileNames(Directory(), edit1->text().split(';', Qt::SkipEmptyParts));
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(names.size()));
+    for (const std::string& n : names) items << Q(n);
+    // One change of the list however many files the folder holds; the icon is the list's own.
+    FileListBox1->addItems(items);
 }
 
 void FilePickingPanel::ShowEntries() {

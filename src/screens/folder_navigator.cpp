@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "screens/folder_listing.h"
 #include "screens/long_names.h"
 #include "screens/widget_support.h"
 
@@ -107,9 +108,9 @@ void FolderNavigator::FillTree() {
         ++depth;
     }
     tree_->setCurrentRow(tree_->count() - 1);
-    const QStringList children =
-        QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name);
-    for (const QString& child : children) {
+    // Read without a stat of every file: the folder may hold a hundred thousand.
+    for (const std::string& name : SubfolderNames(directory_)) {
+        const QString child = Q(name);
         const QString full = dir == "/" ? "/" + child : dir + "/" + child;
         // The name alone is the text, so typing a name jumps to it.
         auto* item = new QListWidgetItem(closed, child, tree_);

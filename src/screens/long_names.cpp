@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <utility>
 
 namespace orvekan {
 namespace {
@@ -37,7 +38,8 @@ private:
 
 class FittedItemDelegate : public QStyledItemDelegate {
 public:
-    explicit FittedItemDelegate(QListView* list) : QStyledItemDelegate(list), list_(list) {}
+    FittedItemDelegate(QListView* list, QIcon icon)
+        : QStyledItemDelegate(list), list_(list), icon_(std::move(icon)) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -54,8 +56,19 @@ public:
         QStyledItemDelegate::paint(painter, shifted, index);
     }
 
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!icon_.isNull() && !index.data(Qt::DecorationRole).isValid()) {
+            option->features |= QStyleOptionViewItem::HasDecoration;
+            option->icon = icon_;
+            option->decorationSize = list_->iconSize().isValid() ? list_->iconSize() : QSize(16, 16);
+        }
+    }
+
 private:
     QListView* list_;
+    QIcon icon_;
 };
 
 }  // namespace
@@ -65,8 +78,8 @@ void ShowLongNamesWhole(QAbstractItemView* view) {
     view->viewport()->installEventFilter(new WholeTextTip(view));
 }
 
-void FitListItems(QListView* list) {
-    list->setItemDelegate(new FittedItemDelegate(list));
+void FitListItems(QListView* list, const QIcon& icon) {
+    list->setItemDelegate(new FittedItemDelegate(list, icon));
     list->setUniformItemSizes(true);
     list->setResizeMode(QListView::Adjust);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

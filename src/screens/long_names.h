@@ -3,6 +3,7 @@
 // whole.
 #pragma once
 
+#include <QIcon>
 #include <Qt>
 
 class QAbstractItemView;
@@ -19,7 +20,8 @@ void ShowLongNamesWhole(QAbstractItemView* view);
 
 // For a one-column list: every item as wide as the list, so a long name is cut in the middle
 // rather than pushed out of sight, all items one height (which also keeps long lists quick),
-// and the indent of `kIndentRole`. Includes ShowLongNamesWhole.
-void FitListItems(QListView* list);
+// the indent of `kIndentRole`, and `icon` for the items without one of their own. Includes
+// ShowLongNamesWhole.
+void FitListItems(QListView* list, const QIcon& icon = QIcon());
 
 }  // namespace orvekan

@@ -1,15 +1,11 @@
 #include "screens/orvek_view.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
-#include <QRegularExpression>
 #include <QShortcut>
 #include <QStyle>
 #include <QTableView>
@@ -17,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "screens/folder_listing.h"
 #include "screens/folder_navigator.h"
 #include "screens/forms.h"
 #include "screens/long_names.h"
@@ -37,36 +34,6 @@ constexpr int kColumnWidths[] = {110, 110, 130, 80, 80, 84, 64};
 // show at once and the window keeps answering between batches.
 constexpr auto kBatchInterval = std::chrono::milliseconds(40);
 constexpr size_t kMaxBatchRows = 4096;
-
-// The files of `directory` whose names match one of `masks` (ignoring case), in list order.
-// Empty when cancelled.
-std::vector<std::string> MatchingFiles(const std::string& directory, const QStringList& masks,
-                                       const std::atomic<bool>& cancelled) {
-    std::vector<QRegularExpression> patterns;
-    for (const QString& m : masks) {
-        patterns.emplace_back(QRegularExpression::wildcardToRegularExpression(m.trimmed()),
-                              QRegularExpression::CaseInsensitiveOption);
-    }
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(directory.c_str());
-    if (!dir) return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (cancelled.load(std::memory_order_relaxed)) break;
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        if (entry->d_type == DT_DIR) continue;
-        const QString qname = QString::fromUtf8(name);
-        if (!std::any_of(patterns.begin(), patterns.end(),
-                         [&](const QRegularExpression& p) { return p.match(qname).hasMatch(); })) {
-            continue;
-        }
-        names.push_back(name);
-    }
-    ::closedir(dir);
-    if (cancelled.load(std::memory_order_relaxed)) return {};
-    std::sort(names.begin(), names.end(), LessForList);
-    return names;
-}
 
 }  // namespace
 
@@ -176,8 +143,10 @@ void TOrvekView::Refresh() {
     QStringList masks = mask_.split(';', Qt::SkipEmptyParts);
     reader_ = std::thread([this, generation, cancel, directory, filter, masks, sameList,
                            previous = memory_] {
-        ViewerListingRequest request{directory, MatchingFiles(directory, masks, *cancel), filter,
-                                     previous.get(), cancel.get()};
+        // Reading headers waits mostly on the system: a reader per core keeps them all busy.
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        ViewerListingRequest request{directory, MatchingFileNames(directory, masks, cancel.get()), filter,
+                                     previous.get(), cancel.get(), std::min(cores, 4u)};
         std::vector<ViewerRow> pending;
         std::vector<ViewerRow> whole;
         auto last = std::chrono::steady_clock::now();

@@ -55,8 +55,7 @@ bool AddSelectedFile(std::vector<std::string>& entries, const std::string& path)
 
 std::string PickerFolder(const std::string& currentInput, const std::string& fallback) {
     if (currentInput.empty()) return fallback;
-    std::string folder(PathDir(currentInput));
-    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const std::string folder(PathDir(currentInput));
     struct stat st {};
     if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fallback;
     return folder;

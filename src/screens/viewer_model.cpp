@@ -48,8 +48,11 @@ QVariant ViewerModel::headerData(int section, Qt::Orientation orientation, int r
 }
 
 ViewerModel::Entry ViewerModel::MakeEntry(ViewerRow&& row) {
-    const int64_t created = CreatedSortKey(row.createdDate, row.createdTime);
-    const int64_t timeOnly = CreatedSortKey("2000/1/1", row.createdTime) % 1000000;
+    const int64_t created = row.createdKey != ViewerRow::kNotWorkedOut
+                                ? row.createdKey
+                                : CreatedSortKey(row.createdDate, row.createdTime);
+    const int64_t timeOnly =
+        created >= 0 ? created % 1000000 : CreatedSortKey("2000/1/1", row.createdTime) % 1000000;
     return Entry{std::move(row), listedCount_++, created, timeOnly};
 }
 

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "engine/container.h"
 #include "screens/selected_files.h"
@@ -22,6 +25,43 @@ std::vector<ViewerRow> ListContainers(const std::string& directory,
     return rows;
 }
 
+namespace {
+
+// Files are handed to the reading threads this many at a time.
+constexpr size_t kChunkFiles = 128;
+
+// What one look at `name` finds; false when the file is gone.
+bool LookAt(const std::string& directory, const std::string& name, const ViewerMemory* previous,
+            ViewerFileMemo& memo, bool& read) {
+    read = false;
+    const std::string path = JoinDirectory(directory, name);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    memo.size = st.st_size;
+    memo.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (previous) {
+        const auto it = previous->files.find(name);
+        if (it != previous->files.end() && it->second.size == memo.size &&
+            it->second.mtimeNs == memo.mtimeNs) {
+            memo = it->second;
+            return true;
+        }
+    }
+    ContainerHeader header;
+    const int kind = ReadContainerHeader(path, header);
+    read = true;
+    memo.container = kind == kContainerBinary || kind == kContainerText;
+    if (memo.container) {
+        memo.row = {name,          header.sourceName, header.title,       header.fromName,
+                    header.toName, header.createdDate, header.createdTime};
+        memo.row.createdKey = CreatedSortKey(header.createdDate, header.createdTime);
+        memo.toPublicPassword = header.toPublicPassword;
+    }
+    return true;
+}
+
+}  // namespace
+
 ViewerListing ListContainersInBatches(const ViewerListingRequest& request, size_t batchRows,
                                       const std::function<void(std::vector<ViewerRow>&&)>& deliver) {
     ViewerListing listing;
@@ -29,47 +69,66 @@ ViewerListing ListContainersInBatches(const ViewerListingRequest& request, size_
     const ViewerMemory* previous =
         request.previous && request.previous->directory == request.directory ? request.previous
                                                                              : nullptr;
+    auto cancelled = [&] { return request.cancelled && request.cancelled->load(std::memory_order_relaxed); };
+    const std::vector<std::string>& names = request.names;
+    const size_t chunks = (names.size() + kChunkFiles - 1) / kChunkFiles;
+
+    // The readers take chunks in order and fill their slots; this thread hands the rows on
+    // chunk by chunk, in the order of `names`.
+    std::vector<ViewerFileMemo> memos(names.size());
+    std::vector<char> found(names.size(), 0);
+    std::vector<char> readHere(names.size(), 0);
+    std::vector<char> chunkDone(chunks, 0);
+    std::atomic<size_t> nextChunk{0};
+    std::mutex mutex;
+    std::condition_variable chunkReady;
+    auto read = [&] {
+        for (;;) {
+            const size_t chunk = nextChunk.fetch_add(1);
+            if (chunk >= chunks) return;
+            const size_t end = std::min(names.size(), (chunk + 1) * kChunkFiles);
+            for (size_t i = chunk * kChunkFiles; i < end && !cancelled(); ++i) {
+                bool wasRead = false;
+                found[i] = LookAt(request.directory, names[i], previous, memos[i], wasRead);
+                readHere[i] = wasRead;
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                chunkDone[chunk] = 1;
+            }
+            chunkReady.notify_all();
+        }
+    };
+    std::vector<std::thread> readers;
+    const unsigned threads = std::max(1u, std::min<unsigned>(request.threads, static_cast<unsigned>(chunks)));
+    for (unsigned t = 0; t < threads; ++t) readers.emplace_back(read);
+
+    listing.memory.files.reserve(names.size());
     std::vector<ViewerRow> batch;
-    for (const std::string& name : request.names) {
-        if (request.cancelled && request.cancelled->load(std::memory_order_relaxed)) return listing;
-        const std::string path = JoinDirectory(request.directory, name);
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) continue;
-        ViewerFileMemo memo;
-        memo.size = st.st_size;
-        memo.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        const ViewerFileMemo* known = nullptr;
-        if (previous) {
-            const auto it = previous->files.find(name);
-            if (it != previous->files.end() && it->second.size == memo.size &&
-                it->second.mtimeNs == memo.mtimeNs) {
-                known = &it->second;
-            }
+    for (size_t chunk = 0; chunk < chunks; ++chunk) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            chunkReady.wait(lock, [&] { return chunkDone[chunk] != 0; });
         }
-        if (known) {
-            memo = *known;
-        } else {
-            ContainerHeader header;
-            const int kind = ReadContainerHeader(path, header);
-            ++listing.headersRead;
-            memo.container = kind == kContainerBinary || kind == kContainerText;
-            if (memo.container) {
-                memo.row = {name,          header.sourceName,  header.title,
-                            header.fromName, header.toName,    header.createdDate,
-                            header.createdTime};
-                memo.toPublicPassword = header.toPublicPassword;
+        if (cancelled()) break;
+        const size_t end = std::min(names.size(), (chunk + 1) * kChunkFiles);
+        for (size_t i = chunk * kChunkFiles; i < end; ++i) {
+            if (!found[i]) continue;
+            listing.headersRead += readHere[i] ? 1 : 0;
+            ViewerFileMemo& memo = memos[i];
+            if (memo.container && (request.recipientFilter == kAllRecipients ||
+                                   request.recipientFilter == memo.toPublicPassword)) {
+                batch.push_back(memo.row);
+                if (batch.size() >= batchRows) {
+                    deliver(std::move(batch));
+                    batch.clear();
+                }
             }
+            listing.memory.files.emplace(names[i], std::move(memo));
         }
-        if (memo.container &&
-            (request.recipientFilter == kAllRecipients || request.recipientFilter == memo.toPublicPassword)) {
-            batch.push_back(memo.row);
-            if (batch.size() >= batchRows) {
-                deliver(std::move(batch));
-                batch.clear();
-            }
-        }
-        listing.memory.files.emplace(name, std::move(memo));
     }
+    for (std::thread& t : readers) t.join();
+    if (cancelled()) return listing;
     if (!batch.empty()) deliver(std::move(batch));
     listing.complete = true;
     return listing;

@@ -20,6 +20,10 @@ struct ViewerRow {
     std::string toName;
     std::string createdDate;
     std::string createdTime;
+    // CreatedSortKey of the two, worked out while the headers are read; kNotWorkedOut in a
+    // row made otherwise.
+    int64_t createdKey = kNotWorkedOut;
+    static constexpr int64_t kNotWorkedOut = -2;
 };
 
 // Every-recipient value of `ViewerRecipientFilter`.
@@ -54,6 +58,7 @@ struct ViewerListingRequest {
     std::string recipientFilter;
     const ViewerMemory* previous = nullptr;  // files unchanged since are not read again
     const std::atomic<bool>* cancelled = nullptr;
+    unsigned threads = 1;  // files read side by side; the rows still come in the order of `names`
 };
 
 struct ViewerListing {
@@ -63,7 +68,7 @@ struct ViewerListing {
 };
 
 // Lists like ListContainers, handing the rows over in batches to `deliver` (at least every
-// `batchRows` rows, and at the end).
+// `batchRows` rows, and at the end), on the calling thread.
 ViewerListing ListContainersInBatches(const ViewerListingRequest& request, size_t batchRows,
                                       const std::function<void(std::vector<ViewerRow>&&)>& deliver);
 

@@ -5,6 +5,7 @@
 // Usage: picker_bench [files...]   (default 1000 10000)
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QListWidget>
 #include <QTimer>
 
@@ -39,18 +40,17 @@ void Measure(const char* what, int count, const std::function<void()>& step) {
     QObject::connect(&beat, &QTimer::timeout, [&] { longest = std::max(longest, sinceBeat.restart()); });
     QElapsedTimer clock;
     qint64 took = 0;
-    bool done = false;
+    QEventLoop loop;
     QTimer::singleShot(20, [&] {
         clock.start();
         step();
         took = clock.elapsed();
-        done = true;
+        // A little longer, so that the list is drawn once more.
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
     });
     sinceBeat.start();
     beat.start();
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    // Until the list has been drawn once more.
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    loop.exec();
     longest = std::max(longest, sinceBeat.elapsed());
     std::printf("%6d files, %-28s %5lld ms, longest stall %5lld ms\n", count, what,
                 static_cast<long long>(took), static_cast<long long>(longest));

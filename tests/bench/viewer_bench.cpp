@@ -6,6 +6,7 @@
 // Usage: viewer_bench [containers...]   (default 10000 100000; half binary, half text armour)
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTableView>
 #include <QTimer>
 
@@ -22,6 +23,7 @@
 #include "screens/orvek_view.h"
 #include "screens/scripted_ui_seam.h"
 #include "screens/viewer_model.h"
+#include "screens/viewer_rows.h"
 #include "screens/widget_support.h"
 #include "store/program_state.h"
 #include "store/startup.h"
@@ -72,8 +74,10 @@ Figures List(TOrvekView& viewer, const std::function<void()>& start) {
     });
     beat.Start();
     clock.start();
+    QEventLoop loop;
+    QObject::connect(&viewer, &TOrvekView::Listed, &loop, &QEventLoop::quit);
     start();
-    while (viewer.Listing()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    if (viewer.Listing()) loop.exec();
     f.allRowsMs = clock.elapsed();
     f.longestStallMs = beat.Stop();
     f.rows = viewer.Rows->rowCount();
@@ -123,8 +127,15 @@ int main(int argc, char** argv) {
             std::snprintf(name, sizeof name, "file%06d.%s", i, text ? "txt" : "cry");
             fs::copy_file(root / (text ? "one.txt" : "one.cry"), folder / name);
         }
-        viewer.SetDirectory(root.string());
-        while (viewer.Listing()) QCoreApplication::processEvents();
+        List(viewer, [&] { viewer.SetDirectory(root.string()); });
+        // The headers alone, read on this thread, for comparison.
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+        QElapsedTimer plainClock;
+        plainClock.start();
+        const size_t plainRows = ListContainers(folder.string(), names, "*").size();
+        std::printf("%6d containers, headers alone on one thread: %zu rows %5lld ms\n", count,
+                    plainRows, static_cast<long long>(plainClock.elapsed()));
         const Figures first = List(viewer, [&] { viewer.SetDirectory(folder.string()); });
         const size_t readFirst = viewer.HeadersRead();
         const Figures again = List(viewer, [&] { viewer.SpeedButton1Click(); });

@@ -63,9 +63,8 @@ TEST(SelectedFilesTest, ManyAddedAtOnceKeepTheSameRulesAsOneByOne) {
 TEST(SelectedFilesTest, APickerOpensInTheFolderOfTheCurrentInput) {
     TempDir dir;
     testing::WriteFile(dir / "in.doc", "x");
-    const std::string folder = dir.path().substr(0, dir.path().size() - 1);
-    EXPECT_EQ(PickerFolder(dir / "in.doc", "/fallback"), folder);
-    EXPECT_EQ(PickerFolder(dir / "not-yet-written.doc", "/fallback"), folder);
+    EXPECT_EQ(PickerFolder(dir / "in.doc", "/fallback"), dir.path());
+    EXPECT_EQ(PickerFolder(dir / "not-yet-written.doc", "/fallback"), dir.path());
     EXPECT_EQ(PickerFolder(dir / "gone/in.doc", "/fallback"), "/fallback");
     EXPECT_EQ(PickerFolder("", "/fallback"), "/fallback");
 }
