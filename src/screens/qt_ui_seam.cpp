@@ -102,27 +102,30 @@ PromptAnswer QtUiSeam::Show(const PromptMessage& message) {
                                                    : PromptAnswer::Cancel;
 }
 
-Choice QtUiSeam::Choose(const ChoiceQuestion& question) {
-    std::unique_ptr<QMessageBox> box = MakeMessageBox(question.message, DialogParent());
+std::unique_ptr<QMessageBox> MakeChoiceBox(const ChoiceQuestion& question, QWidget* parent) {
+    std::unique_ptr<QMessageBox> box = MakeMessageBox(question.message, parent);
     if (!question.detail.empty()) box->setInformativeText(Q(question.detail));
-    std::vector<QAbstractButton*> extras;
-    for (const std::string& caption : question.extraButtons) {
-        extras.push_back(box->addButton(Q(caption), QMessageBox::ActionRole));
+    for (size_t i = 0; i < question.extraButtons.size(); ++i) {
+        QPushButton* b = box->addButton(Q(question.extraButtons[i]), QMessageBox::ActionRole);
+        b->setProperty("choiceExtra", static_cast<int>(i));
+        if (static_cast<int>(i) == question.escapeExtra) box->setEscapeButton(b);
     }
-    const bool escapeIsExtra =
-        question.escapeExtra >= 0 && question.escapeExtra < static_cast<int>(extras.size());
-    if (escapeIsExtra) box->setEscapeButton(extras[static_cast<size_t>(question.escapeExtra)]);
+    return box;
+}
+
+Choice QtUiSeam::Choose(const ChoiceQuestion& question) {
+    std::unique_ptr<QMessageBox> box = MakeChoiceBox(question, DialogParent());
     box->exec();
+    const PromptAnswer careful = DeclineAnswer(question.message.buttons);
+    // The close box counts as Escape.
     QAbstractButton* clicked = box->clickedButton();
-    for (size_t i = 0; i < extras.size(); ++i) {
-        if (clicked == extras[i]) return Choice{DeclineAnswer(question.message.buttons), static_cast<int>(i)};
-    }
+    if (!clicked) return Choice{careful, question.escapeExtra};
+    const QVariant extra = clicked->property("choiceExtra");
+    if (extra.isValid()) return Choice{careful, extra.toInt()};
     for (const BoxButton& b : BoxButtons(question.message.buttons)) {
-        if (clicked && clicked == box->button(b.id)) return Choice{b.answer, -1};
+        if (clicked == box->button(b.id)) return Choice{b.answer, -1};
     }
-    // The close box: as Escape.
-    if (escapeIsExtra) return Choice{DeclineAnswer(question.message.buttons), question.escapeExtra};
-    return Choice{DeclineAnswer(question.message.buttons), -1};
+    return Choice{careful, -1};
 }
 
 namespace {

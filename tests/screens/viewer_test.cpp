@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QComboBox>
+#include <QThread>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -150,8 +151,10 @@ TEST_F(ViewerTest, RowsOfAFolderLeftWhileItWasReadAreDropped) {
         std::filesystem::copy_file(folder / "one.cry", many / ("m" + std::to_string(i) + ".cry"));
     }
     Show("暗号化ﾌｧｲﾙ１ (*.cry)|*.cry");
-    // The big folder's reading is overtaken before a single batch of it was shown.
+    // The big folder's rows are waiting to be shown (the window took no events meanwhile) when
+    // another folder is chosen: none of them may show.
     viewer->SetDirectory(many.path());
+    QThread::msleep(1000);
     viewer->SetDirectory(folder.path());
     EXPECT_EQ(Column(0), std::vector<std::string>{"one.cry"});
     // Left alone, the big folder fills in completely.
