@@ -60,9 +60,19 @@ std::string CannotOpenMessage(const std::string& path) {
 int ReadPrivatePassword(const std::optional<std::string>& file, PrivatePassword& password) {
     std::string typed;
     if (file) {
-        if (!ReadFirstLine(*file, typed)) {
-            PrintError("パスワードのファイルを読めません: " + *file);
-            return kExitFailure;
+        switch (ReadPasswordFile(*file, typed)) {
+            case PasswordFileStatus::kOk:
+                break;
+            case PasswordFileStatus::kCannotRead:
+                PrintError("パスワードのファイルを読めません: " + *file);
+                return kExitFailure;
+            case PasswordFileStatus::kNotRegular:
+                PrintError("パスワードのファイルが通常のファイルではありません (フォルダー、FIFO、デバイスなど): " + *file);
+                return kExitFailure;
+            case PasswordFileStatus::kTooLarge:
+                PrintError("パスワードのファイルが大きすぎます (" + std::to_string(kMaxPasswordFileBytes / 1024) +
+                           " KiB まで): " + *file);
+                return kExitFailure;
         }
     } else if (!ReadPassword("非公開パスワード: ", typed)) {
         PrintError("パスワードを入力してください。");

@@ -8,6 +8,8 @@
 #include "common/dos_time.h"
 #include "common/file_io.h"
 #include "common/file_name.h"
+#include "common/file_snapshot.h"
+#include "common/file_system_calls.h"
 #include "engine/armour.h"
 #include "engine/chunk_cipher.h"
 #include "engine/container_decoder.h"
@@ -20,6 +22,11 @@ namespace {
 
 constexpr size_t kReadBlock = 1024 * 1024;
 constexpr uint64_t kProgressStep = 1024 * 1024;
+
+DecryptStatus WriteFailure(const StagedOutput& output) {
+    return output.DiskFull() || IsDiskFullError(output.file().Error()) ? DecryptStatus::kDiskFull
+                                                                        : DecryptStatus::kCannotCreate;
+}
 
 bool AcceptedVersion(const std::string& tag) {
     return tag == "QX:Ver.01.01" || tag == "QX:Ver.01.02" || tag == "QX:Ver.02.01";
@@ -47,6 +54,13 @@ DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool co
     InFile in;
     if (!in.Open(inputPath)) return DecryptStatus::kCannotOpen;
     const int64_t inputSize = in.Size();
+    const std::optional<FileSnapshot> before = FileSnapshot::Of(in.Descriptor());
+    if (!before) return DecryptStatus::kCannotOpen;
+    // Told after the output is in place: it stays, but the container that changed while it was
+    // read is kept, whatever was asked.
+    auto finished = [&](DecryptStatus status) {
+        return before->Unchanged(in.Descriptor(), inputPath) ? status : DecryptStatus::kInputChanged;
+    };
 
     // The payload goes beside the output (made when the first byte arrives, so that a file that
     // is no container creates nothing), or for a compressed container into a file without a
@@ -103,24 +117,30 @@ DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool co
         case ContainerDecoder::Result::kTampered: status = DecryptStatus::kTampered; break;
         case ContainerDecoder::Result::kNotContainer: return DecryptStatus::kNotContainer;
         case ContainerDecoder::Result::kCut: return DecryptStatus::kBadContainer;
-        case ContainerDecoder::Result::kSinkFailed: return DecryptStatus::kCannotCreate;
+        case ContainerDecoder::Result::kSinkFailed:
+            if (compressed) return IsDiskFullError(archiveOut.Error()) ? DecryptStatus::kDiskFull : DecryptStatus::kCannotCreate;
+            return WriteFailure(plain);
     }
     if (!compressed) {
-        if (!openPlain() || !plain.Close()) return DecryptStatus::kCannotCreate;
-        SetFileDosDateTime(plain.stagedPath(), static_cast<uint32_t>(fileDateTime));
-        if (!plain.Commit()) return DecryptStatus::kCannotCreate;
+        if (!openPlain()) return WriteFailure(plain);
+        const time_t modified = DosDateTimeToTime(static_cast<uint32_t>(fileDateTime));
+        if (modified != static_cast<time_t>(-1)) plain.SetModificationTime(modified);
+        if (!plain.Commit()) return WriteFailure(plain);
         report(fed, fed);
-        return status;
+        return finished(status);
     }
-    if (!archiveOut.Close()) return DecryptStatus::kCannotCreate;
+    if (!archiveOut.Close()) {
+        return IsDiskFullError(archiveOut.Error()) ? DecryptStatus::kDiskFull : DecryptStatus::kCannotCreate;
+    }
     // The archive entry carries the plain file's own date, which extraction restores; whatever
     // name it carries, its data goes to the approved output path and nowhere else.
     InFile packed;
-    if (!packed.OpenDescriptor(archive.Descriptor()) || !ExtractOnlyFile(packed, outputPath).ok()) {
-        return DecryptStatus::kExtractFailed;
-    }
+    if (!packed.OpenDescriptor(archive.Descriptor())) return DecryptStatus::kExtractFailed;
+    const LhaStatus extracted = ExtractOnlyFile(packed, outputPath);
+    if (extracted.error == LhaError::DiskFull) return DecryptStatus::kDiskFull;
+    if (!extracted.ok()) return DecryptStatus::kExtractFailed;
     report(fed, fed);
-    return status;
+    return finished(status);
 }
 
 DecryptionRun RunDecryption(const PipelineContext& context, const ContainerSummary& summary,
@@ -167,6 +187,13 @@ DecryptionRun RunDecryption(const PipelineContext& context, const ContainerSumma
             break;
         case DecryptStatus::kBadContainer:
             error("暗号化ファイルではありません｡\r\n'" + inputPath + "'", PromptIcon::Question);
+            break;
+        case DecryptStatus::kDiskFull:
+            error(std::string(kDiskFullText) + "\r\n'" + outputPath + "'", PromptIcon::Exclamation);
+            break;
+        case DecryptStatus::kInputChanged:
+            error(std::string(kInputChangedText) + "\r\n'" + inputPath + "'\r\n復号化したファイルは作成済みです。",
+                  PromptIcon::Exclamation, "注意");
             break;
         default:
             if (static_cast<int>(run.decryptStatus) < 0) {

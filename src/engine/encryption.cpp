@@ -7,7 +7,9 @@
 #include "common/byte_order.h"
 #include "common/dos_time.h"
 #include "common/file_io.h"
+#include "common/file_system_calls.h"
 #include "common/file_name.h"
+#include "common/file_snapshot.h"
 #include "engine/armour.h"
 #include "engine/chunk_cipher.h"
 #include "engine/container_encoder.h"
@@ -21,6 +23,16 @@ namespace {
 
 // The archive's level-2 header holds 32-bit sizes.
 constexpr int64_t kLargestCompressible = 0xFFFFFFFF;
+
+EncryptStatus CreateFailure(const StagedOutput& output) {
+    return output.DiskFull() ? EncryptStatus::kDiskFull : EncryptStatus::kCannotCreate;
+}
+
+EncryptStatus WriteFailure(const StagedOutput& output) {
+    return output.DiskFull() || IsDiskFullError(output.file().Error())
+               ? EncryptStatus::kDiskFull
+               : EncryptStatus::kCannotCreate;
+}
 
 }  // namespace
 
@@ -39,6 +51,8 @@ EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inp
 
     InFile input;
     if (!input.Open(inputPath)) return EncryptStatus::kCannotOpen;
+    const std::optional<FileSnapshot> before = FileSnapshot::Of(input.Descriptor());
+    if (!before) return EncryptStatus::kCannotOpen;
     // The armour's heading is checked before anything is written.
     StagedOutput text;
     ArmourWriter armour(text.file());
@@ -62,7 +76,7 @@ EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inp
         OutFile packing;
         if (!packing.CreateOnDescriptor(archive.Descriptor())) return EncryptStatus::kCannotCreate;
         if (!PackFileInto(packing, inputPath, header.sourceName).ok()) {
-            return EncryptStatus::kCompressFailed;
+            return IsDiskFullError(packing.Error()) ? EncryptStatus::kDiskFull : EncryptStatus::kCompressFailed;
         }
         if (!packed.OpenDescriptor(archive.Descriptor())) return EncryptStatus::kCannotOpen;
         payload = &packed;
@@ -71,8 +85,8 @@ EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inp
     StoreLe32(work.data() + fileDateTimeOffset, static_cast<uint32_t>(fileDateTime));
 
     StagedOutput binary;
-    if (!binaryPath.empty() && !binary.Create(binaryPath)) return EncryptStatus::kCannotCreate;
-    if (!textPath.empty() && !text.Create(textPath)) return EncryptStatus::kCannotCreate;
+    if (!binaryPath.empty() && !binary.Create(binaryPath)) return CreateFailure(binary);
+    if (!textPath.empty() && !text.Create(textPath)) return CreateFailure(text);
 
     const BaseKey key = context.testSeam.baseKey.value_or(DrawBaseKey());
     ChunkCipher cipher(context.threads);
@@ -90,17 +104,24 @@ EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inp
         done = [&](uint64_t bytes) { context.progress(bytes, static_cast<uint64_t>(payloadSize)); };
     }
     const int status = EncodeContainer(*payload, work, key, WrapKey(toPublicPassword), cipher, sink, done);
+    if (status == -2) {
+        // The sink failed: a full disk is told as such.
+        if (binary.file().Failed() && IsDiskFullError(binary.file().Error())) return EncryptStatus::kDiskFull;
+        if (text.file().Failed() && IsDiskFullError(text.file().Error())) return EncryptStatus::kDiskFull;
+    }
     if (status != 0) return static_cast<EncryptStatus>(status);
-    if (!textPath.empty() && !armour.Finish()) return EncryptStatus::kCannotCreate;
+    if (!textPath.empty() && !armour.Finish()) return WriteFailure(text);
     // Both outputs complete and on the disk before either takes its final name.
-    if ((!binaryPath.empty() && !binary.Close()) || (!textPath.empty() && !text.Close())) {
-        return EncryptStatus::kCannotCreate;
-    }
-    if ((!binaryPath.empty() && !binary.Commit()) || (!textPath.empty() && !text.Commit())) {
-        return EncryptStatus::kCannotCreate;
-    }
+    if (!binaryPath.empty() && !binary.Close()) return WriteFailure(binary);
+    if (!textPath.empty() && !text.Close()) return WriteFailure(text);
+    if (!binaryPath.empty() && !binary.Commit()) return WriteFailure(binary);
+    if (!textPath.empty() && !text.Commit()) return WriteFailure(text);
+    // The outputs stay; but one made from a file that changed while it was read may hold
+    // neither version, so that file is kept and the caller tells the person.
+    const bool unchanged = before->Unchanged(input.Descriptor(), inputPath);
     input.Close();
-    if (deleteInput) ShredFile(0, inputPath);
+    if (!unchanged) return EncryptStatus::kInputChanged;
+    if (deleteInput && ShredFile(0, inputPath) != ShredResult::kShredded) return EncryptStatus::kInputKept;
     return EncryptStatus::kOk;
 }
 

@@ -44,10 +44,28 @@ enum class EncryptStatus : int {
     kHeaderInvalid = -3,  // a header field cannot be stored (CP932, size)
     kCompressFailed = -9,
     kTooLargeToCompress = -10,  // the archive format holds files up to 4 GiB - 1 byte
+    // The outputs are written, but the input changed (size, time or name) while it was read:
+    // it is kept, and the outputs may hold neither its old nor its new content.
+    kInputChanged = -11,
+    kInputKept = -12,  // the outputs are written; the input to delete could not be shredded
+    kDiskFull = -13,   // the disk or the quota is full; nothing was written
 };
 
+// The person is told of these two outcomes of either pipeline, each followed by the file.
+inline constexpr const char* kDiskFullText = "ディスクの空き容量が足りません。";
+inline constexpr const char* kInputChangedText =
+    "読み込み中にファイルが変更されたため、元のファイルは削除しませんでした。";
+
+// Whether the outputs of a run that ended with `status` are in place.
+inline bool OutputsWritten(EncryptStatus status) {
+    return status == EncryptStatus::kOk || status == EncryptStatus::kInputChanged ||
+           status == EncryptStatus::kInputKept;
+}
+
 // Encrypts `inputPath` for the recipient with `toPublicPassword` into the binary container
-// `binaryPath` and/or the armour `textPath` (empty: not wanted). Texts are UTF-8.
+// `binaryPath` and/or the armour `textPath` (empty: not wanted). Texts are UTF-8. Each output is
+// committed (see common/durable_output.h) before the input is shredded (`deleteInput`), and an
+// input that changed while it was read is never shredded.
 EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inputPath,
                           const std::string& binaryPath, const std::string& textPath,
                           const std::string& title, const std::string& fromName,
@@ -75,6 +93,10 @@ enum class DecryptStatus : int {
     kTampered = 2,      // a checksum differs; the output is written and kept
     kExtractFailed = 3,
     kBadContainer = 4,  // no complete header block behind the recipient layer
+    // The output is written, but the container changed (size, time or name) while it was read:
+    // it is kept whatever was asked.
+    kInputChanged = 5,
+    kDiskFull = -3,  // the disk or the quota is full, or cannot hold the declared size
 };
 
 DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool compressed,
@@ -97,7 +119,8 @@ struct DecryptionRun {
     // The pipeline ran and wrote the output (possibly with the tampering warning).
     bool Decrypted() const {
         return status == RunStatus::kRan &&
-               (decryptStatus == DecryptStatus::kOk || decryptStatus == DecryptStatus::kTampered);
+               (decryptStatus == DecryptStatus::kOk || decryptStatus == DecryptStatus::kTampered ||
+                decryptStatus == DecryptStatus::kInputChanged);
     }
 };
 DecryptionRun RunDecryption(const PipelineContext& context, const ContainerSummary& summary,

@@ -326,7 +326,11 @@ void TOrvekMail::DecryptCipherFile(const ContainerHeader& header, const BaseKey&
     }
     switch (status) {
         case DecryptStatus::kOk:
+        case DecryptStatus::kInputChanged:  // the text was written; the work file goes anyway
             LoadPaneFrom(RichEdit1, MailPlainPath());
+            break;
+        case DecryptStatus::kDiskFull:
+            mail_.seam.Show(MailError(kDiskFullText, PromptIcon::Exclamation));
             break;
         case DecryptStatus::kTampered:
             mail_.seam.Message("暗号化ファイルが改ざんされている可能性があります。",

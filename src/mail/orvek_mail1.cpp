@@ -162,6 +162,9 @@ void TOrvekMail1::Encrypt() {
         case EncryptStatus::kCompressFailed:
             mail_.seam.Show(MailError("ファイルの圧縮を失敗しました。", PromptIcon::Exclamation));
             break;
+        case EncryptStatus::kDiskFull:
+            mail_.seam.Show(MailError(kDiskFullText, PromptIcon::Exclamation));
+            break;
         default:
             mail_.seam.Show(MailError("ファイルのオープンエラーにより暗号化できません。",
                                       PromptIcon::Exclamation));

@@ -20,6 +20,7 @@
 #include "engine/container.h"
 #include "engine/output_settling.h"
 #include "engine/pipelines.h"
+#include "engine/run_outputs.h"
 #include "engine/shredding.h"
 #include "screens/about_box.h"
 #include "screens/batch_questions.h"
@@ -257,7 +258,7 @@ std::string TOrvek1::SettleOutput(const std::string& source, const char* extensi
     if (batchInputs_) inputs = *batchInputs_;
     UserPrompt& asker = batchQuestions_ ? static_cast<UserPrompt&>(*batchQuestions_) : forms_.seam;
     const SettledOutput settled = SettleEncryptionOutput(State().settings.encryptDir, source,
-                                                         extension, inputs, asker);
+                                                         extension, inputs, asker, batchOutputs_);
     if (settled.refusal == OutputRefusal::kSameAsInput) {
         forms_.seam.Show(SameInputOutputMessage(S(Edit1->text())));
         return {};
@@ -350,7 +351,7 @@ int TOrvek1::RunEncryption() {
     }
     const std::string programDir = State().startup.programDir;
     EncryptStatus status = EncryptStatus::kCannotOpen;
-    int shredResult = 0;
+    ShredResult shredResult = ShredResult::kShredded;
     Progress->ShowFile(fileNumber_, input);
     runner_->Run([&](const ProgressCallback& progress, UserPrompt&) {
         PipelineContext context{programDir, progress};
@@ -360,7 +361,11 @@ int TOrvek1::RunEncryption() {
         // nobody may believe a plain file gone that is still there.
         if (status == EncryptStatus::kOk && deleteInput) shredResult = ShredFile(0, input);
     });
-    if (shredResult != 0) forms_.seam.Show(InputNotShreddedMessage(input));
+    if (shredResult == ShredResult::kFailed) forms_.seam.Show(InputNotShreddedMessage(input));
+    if (shredResult == ShredResult::kNameOnlyRemoved) {
+        forms_.seam.Show(PromptMessage{NameOnlyRemovedMessage(input), kCaptionWarning, PromptIcon::Information,
+                                       PromptButtons::Ok});
+    }
     return static_cast<int>(status);
 }
 
@@ -403,6 +408,9 @@ void TOrvek1::RunBatch() {
     batchInputs_ = &entries;
     BatchQuestions questions(forms_.seam);
     batchQuestions_ = &questions;
+    // An entry whose output name an earlier entry has written gets a numbered name instead.
+    RunOutputs made;
+    batchOutputs_ = &made;
     int i = 0;
     for (; i < count && !closePending_; ++i) {
         const std::string& entry = entries[static_cast<size_t>(i)];
@@ -420,10 +428,15 @@ void TOrvek1::RunBatch() {
         Edit1->setText(Q(entry));
         SettleOutputs(entry);
         if (questions.Stopped()) break;  // "中止": this file and the rest stay listed
+        const RunOutputs::Before binaryBefore = RunOutputs::Look(S(Edit2->text()));
+        const RunOutputs::Before textBefore = RunOutputs::Look(S(Edit3->text()));
         ReportRun(RunEncryption());
+        made.RecordIfMade(binaryBefore);
+        made.RecordIfMade(textBefore);
     }
     batchQuestions_ = nullptr;
     batchInputs_ = nullptr;
+    batchOutputs_ = nullptr;
     batch.Clear();
     // A batch stopped by closing the window or by "中止" keeps the files it has not reached.
     batch.AddFiles({entries.begin() + i, entries.end()});

@@ -22,6 +22,7 @@ namespace orvekan {
 class BatchQuestions;
 class Forms;
 class PipelineRunner;
+class RunOutputs;
 class TProgressDialog;
 
 class TOrvek1 : public QMainWindow {
@@ -129,6 +130,7 @@ private:
     std::string openDirectory_;
     const std::vector<std::string>* batchInputs_ = nullptr;  // the files of a batch under way
     BatchQuestions* batchQuestions_ = nullptr;               // its per-file questions
+    const RunOutputs* batchOutputs_ = nullptr;                // what that batch has written
     int fileNumber_ = 1;  // the file's number in the run, for the progress dialog
     bool activating_ = false;
     bool closePending_ = false;

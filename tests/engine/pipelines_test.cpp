@@ -11,6 +11,7 @@
 #include "engine/password.h"
 #include "engine/work_files.h"
 #include "engine/wrapping.h"
+#include "support/recording_calls.h"
 #include "support/test_support.h"
 
 namespace orvekan {
@@ -105,6 +106,7 @@ TEST_F(PipelineTest, TextOnlyPassesThroughTemp2AndDeleteInputShredsOnSuccessOnly
         EXPECT_NE(status, EncryptStatus::kOk) << after;
         EXPECT_TRUE(FileExists(dir / "in.dat")) << after;
         EXPECT_TRUE(ProgramDirFiles().empty()) << after;
+        EXPECT_TRUE(testing::StagedFilesIn(dir.path()).empty()) << after;
     }
     EXPECT_EQ(EncryptFile(context, dir / "missing", dir / "b.cry", "", "", "", "", pub, "", false, true), EncryptStatus::kCannotOpen);
     EXPECT_EQ(EncryptFile(context, dir / "in.dat", dir / "no/dir.cry", "", "", "", "", pub, "", false, true), EncryptStatus::kCannotCreate);
@@ -327,6 +329,9 @@ TEST_F(PipelineTest, StaleWorkFilesOfEarlierVersionsAreSweptWithoutFollowingLink
     const std::string& p = context.programDir;
     WriteFile(p + "temp.lzh", "archive");
     WriteFile(p + "temp1.cry", "first layer");
+    // What a killed mail editor left: its plain and cipher text.
+    WriteFile(p + "mailtmp.txt", "plain mail");
+    WriteFile(p + "mailcry.txt", "cipher mail");
     mkdir((p + "extract").c_str(), 0700);
     mkdir((p + "extract/sub").c_str(), 0700);
     WriteFile(p + "extract/sub/plain.txt", "plain");

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -489,6 +491,49 @@ TEST_F(DecryptionBatchTest, RefusedFilesAreReportedWithRunIconsAndTheBatchGoesOn
                                      "エラー", PromptIcon::Exclamation)}));
     EXPECT_EQ(ReadIfExists(outDir + "g.txt"), "g");
     EXPECT_TRUE(Cleared());
+}
+
+TEST_F(DecryptionBatchTest, TwoContainersNamingOneFileBothSurvive) {
+    // Two senders' memo.txt: the second never replaces what the batch wrote a moment ago, even
+    // with deletion of the containers ticked.
+    std::vector<std::string> containers;
+    for (const char* sender : {"a", "b"}) {
+        ::mkdir((dir / sender).c_str(), 0700);
+        const std::string plain = dir / (std::string(sender) + "/memo.txt");
+        WriteFile(plain, std::string("from ") + sender);
+        containers.push_back(dir / (std::string(sender) + ".cry"));
+        ASSERT_EQ(EncryptFile({ProgramDir(), {}}, plain, containers.back(), "", "", "", "",
+                              DerivePassword(0, kPrivate), "", false, false),
+                  EncryptStatus::kOk);
+    }
+    Screen().CheckBox6->setChecked(true);
+    Batch().AddFiles(containers);
+    Run(kPrivate);
+    EXPECT_EQ(ReadIfExists(outDir + "memo.txt"), "from a");
+    EXPECT_EQ(ReadIfExists(outDir + "memo0.txt"), "from b");
+    const PromptMessage told =
+        Box("'memo.txt' はこの処理で作成したファイルのため、出力ファイル名を 'memo0.txt' に変更しました。", "確認",
+            PromptIcon::Information);
+    EXPECT_EQ(std::count(seam.messages.begin(), seam.messages.end(), told), 1) << seam.messages.size();
+    for (const std::string& container : containers) EXPECT_FALSE(Exists(container)) << container;
+}
+
+TEST_F(DecryptionScreenTest, AHiddenNameIsAskedForEvenWhenNoSuchFileExists) {
+    const Made m = MakeContainer(".profile", "export PATH=/tmp/evil:$PATH");
+    const PromptMessage question{
+        "受け取ったファイル名 '.profile' は、隠しファイル (名前が「.」で始まるファイル) の名前です。\r\nこの名前で出力しますか？",
+        "確認", PromptIcon::Exclamation, PromptButtons::OkCancel};
+    seam.answers = {PromptAnswer::Cancel};
+    Open(m.container);
+    EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{question}));
+    EXPECT_TRUE(Cleared());
+    seam.ClearRecord();
+    seam.answers = {PromptAnswer::Ok};
+    Open(m.container);
+    EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{question}));
+    EXPECT_EQ(Text(Screen().Edit2), outDir + ".profile");
+    Run(kPrivate);
+    EXPECT_EQ(ReadIfExists(outDir + ".profile"), "export PATH=/tmp/evil:$PATH");
 }
 
 TEST_F(DecryptionScreenTest, TheViewerHandsAPickedContainerOver) {

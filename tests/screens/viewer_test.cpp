@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 
@@ -244,6 +245,44 @@ TEST_F(ViewerTest, ADoubleClickHandsTheContainerToThePickerOrOpensItForDecryptio
     viewer->StringGrid1DblClick();
     EXPECT_TRUE(State().startup.startupFile.empty());
     EXPECT_TRUE(viewer->isVisible());
+}
+
+TEST_F(ViewerTest, SeveralReadersHandTheRowsOnInTheOrderOfTheNames) {
+    Encrypt("one.cry", "", "", "Ab3dEf9h");
+    WriteFile(folder / "plain.cry", "not a container");
+    std::vector<std::string> names;
+    for (int i = 0; i < 700; ++i) {
+        const std::string name = "c" + std::to_string(1000 + i) + (i % 7 == 3 ? ".bad" : ".cry");
+        std::filesystem::copy_file(folder / (i % 7 == 3 ? "plain.cry" : "one.cry"), folder / name);
+        names.push_back(name);
+    }
+    names.push_back("gone.cry");  // listed, then removed before it was read
+    ViewerListingRequest request{folder.path(), names, "*", nullptr, nullptr, 4};
+    std::vector<std::string> rows;
+    size_t batches = 0;
+    const ViewerListing listing = ListContainersInBatches(request, 50, [&](std::vector<ViewerRow>&& batch) {
+        ++batches;
+        EXPECT_LE(batch.size(), 50u);
+        for (const ViewerRow& r : batch) rows.push_back(r.fileName);
+    });
+    EXPECT_TRUE(listing.complete);
+    std::vector<std::string> expected;
+    for (const std::string& n : names) {
+        if (n.ends_with(".cry") && n != "gone.cry") expected.push_back(n);
+    }
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(batches, (expected.size() + 49) / 50);
+    EXPECT_EQ(listing.headersRead, 700u);
+    EXPECT_EQ(listing.memory.files.size(), 700u);  // the files that are not containers too
+
+    // Looked at again with what was found: nothing is read, and a cancelled look is incomplete.
+    request.previous = &listing.memory;
+    EXPECT_EQ(ListContainersInBatches(request, 50, [](std::vector<ViewerRow>&&) {}).headersRead, 0u);
+    std::atomic<bool> cancelled{true};
+    request.cancelled = &cancelled;
+    size_t delivered = 0;
+    EXPECT_FALSE(ListContainersInBatches(request, 50, [&](std::vector<ViewerRow>&&) { ++delivered; }).complete);
+    EXPECT_EQ(delivered, 0u);
 }
 
 TEST(ViewerRowsTest, CreationDatesSortByTheirTimeNotTheirText) {
