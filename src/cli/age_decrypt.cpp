@@ -8,7 +8,6 @@
 #include "common/file_name.h"
 #include "engine/age_pipelines.h"
 #include "engine/output_settling.h"
-#include "engine/shredding.h"
 #include "store/age_identity_store.h"
 
 namespace orvekan::cli {
@@ -137,14 +136,8 @@ int DecryptAgeFiles(const ParsedArguments& parsed, const std::vector<std::string
         switch (status) {
             case AgeStatus::kOk:
                 std::printf("%s\n", TerminalSafe(settled.path).c_str());
-                if (parsed.Has("delete-input")) {
-                    const ShredResult shred = ShredFile(0, input);
-                    if (shred == ShredResult::kNameOnlyRemoved) {
-                        PrintError(NameOnlyRemovedMessage(input));
-                    } else if (shred != ShredResult::kShredded) {
-                        PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n復号化したファイルは作成済みです。");
-                        fail(kExitFailure);
-                    }
+                if (parsed.Has("delete-input") && !RemoveInputAfterOutput(input, "復号化したファイルは作成済みです。")) {
+                    fail(kExitFailure);
                 }
                 continue;
             case AgeStatus::kNoMatch:
@@ -165,6 +158,14 @@ int DecryptAgeFiles(const ParsedArguments& parsed, const std::vector<std::string
             case AgeStatus::kCannotCreate:
             case AgeStatus::kWriteFailed:
                 PrintError("復号化したファイルを書き込めません。\r\n'" + settled.path + "'");
+                break;
+            case AgeStatus::kDiskFull:
+                PrintError(std::string(kDiskFullText) + "\r\n'" + settled.path + "'");
+                break;
+            case AgeStatus::kInputChanged:
+                // The output stays; the file that changed while it was read is kept.
+                std::printf("%s\n", TerminalSafe(settled.path).c_str());
+                PrintError(std::string(kInputChangedText) + "\r\n'" + input + "'\r\n復号化したファイルは作成済みです。");
                 break;
             default:
                 PrintError(CannotOpenMessage(input));

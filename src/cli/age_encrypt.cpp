@@ -8,7 +8,6 @@
 #include "common/file_name.h"
 #include "engine/age_pipelines.h"
 #include "engine/output_settling.h"
-#include "engine/shredding.h"
 #include "store/age_recipient_book.h"
 
 namespace orvekan::cli {
@@ -110,14 +109,14 @@ int AgeEncryptCommand(const ParsedArguments& parsed) {
         ProgressBar bar(input);
         AgeEncryptFileRequest request{input, settled.path, encryption};
         const AgeStatus status = EncryptAgeFile(bar.Attach(session.context()), request);
-        if (status == AgeStatus::kOk) {
+        if (status == AgeStatus::kOk || status == AgeStatus::kInputChanged) {
             std::printf("%s\n", TerminalSafe(settled.path).c_str());
-            if (!parsed.Has("delete-input")) continue;
-            const ShredResult shred = ShredFile(0, input);
-            if (shred == ShredResult::kNameOnlyRemoved) {
-                PrintError(NameOnlyRemovedMessage(input));
-            } else if (shred != ShredResult::kShredded) {
-                PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
+            if (status == AgeStatus::kInputChanged) {
+                PrintError(std::string(kInputChangedText) + "\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
+                exitStatus = kExitFailure;
+                continue;
+            }
+            if (parsed.Has("delete-input") && !RemoveInputAfterOutput(input, "暗号化ファイルは作成済みです。")) {
                 exitStatus = kExitFailure;
             }
             continue;
@@ -128,6 +127,8 @@ int AgeEncryptCommand(const ParsedArguments& parsed) {
         } else if (status == AgeStatus::kBadRecipient) {
             PrintError("使えない受取人 (age1...) が含まれているため、暗号化できません。\r\n'" + input + "'");
             return kExitUsage;
+        } else if (status == AgeStatus::kDiskFull) {
+            PrintError(std::string(kDiskFullText) + "\r\n'" + settled.path + "'");
         } else if (status == AgeStatus::kKeyDerivation) {
             PrintError("パスフレーズの鍵を計算できません (メモリー不足)。\r\n'" + input + "'");
         } else {

@@ -15,7 +15,6 @@
 #include "engine/password.h"
 #include "engine/pipelines.h"
 #include "engine/run_outputs.h"
-#include "engine/shredding.h"
 #include "store/correspondents.h"
 #include "store/program_state.h"
 
@@ -162,13 +161,7 @@ int DecryptCommand(const Args& args) {
             // Shredded only after its output is committed, and only a container that did not
             // change while it was read.
             if (run.decryptStatus != DecryptStatus::kOk || !parsed.Has("delete-input")) continue;
-            const ShredResult shred = ShredFile(0, input);
-            if (shred == ShredResult::kNameOnlyRemoved) {
-                PrintError(NameOnlyRemovedMessage(input));
-            } else if (shred != ShredResult::kShredded) {
-                PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n復号化したファイルは作成済みです。");
-                worse(kExitFailure);
-            }
+            if (!RemoveInputAfterOutput(input, "復号化したファイルは作成済みです。")) worse(kExitFailure);
             continue;
         }
         if (run.status == RunStatus::kRan && run.decryptStatus == DecryptStatus::kNotContainer) {

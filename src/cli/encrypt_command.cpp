@@ -17,7 +17,6 @@
 #include "engine/password.h"
 #include "engine/pipelines.h"
 #include "engine/run_outputs.h"
-#include "engine/shredding.h"
 #include "store/address_book.h"
 
 namespace orvekan::cli {
@@ -175,8 +174,16 @@ int EncryptCommand(const Args& args) {
         ProgressBar bar(input);
         const RunOutputs::Before binaryBefore = RunOutputs::Look(binaryPath);
         const RunOutputs::Before textBefore = RunOutputs::Look(textPath);
-        const EncryptStatus status = EncryptFile(bar.Attach(session.context()), input, binaryPath, textPath, title,
-                                                 from, toName, recipient, signer, parsed.Has("compress"), false);
+        const EncryptStatus status =
+            EncryptFile(bar.Attach(session.context()), {.inputPath = input,
+                                                        .binaryPath = binaryPath,
+                                                        .textPath = textPath,
+                                                        .title = title,
+                                                        .fromName = from,
+                                                        .toName = toName,
+                                                        .toPublicPassword = recipient,
+                                                        .signerPublicPassword = signer,
+                                                        .compress = parsed.Has("compress")});
         made.RecordIfMade(binaryBefore);
         made.RecordIfMade(textBefore);
         if (OutputsWritten(status)) {
@@ -192,13 +199,7 @@ int EncryptCommand(const Args& args) {
             // The input is shredded here, after its outputs are committed, rather than by the
             // pipeline, so that a shred that failed is reported.
             if (!parsed.Has("delete-input")) continue;
-            const ShredResult shred = ShredFile(0, input);
-            if (shred == ShredResult::kNameOnlyRemoved) {
-                PrintError(NameOnlyRemovedMessage(input));
-            } else if (shred != ShredResult::kShredded) {
-                PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
-                exitStatus = kExitFailure;
-            }
+            if (!RemoveInputAfterOutput(input, "暗号化ファイルは作成済みです。")) exitStatus = kExitFailure;
             continue;
         }
         exitStatus = kExitFailure;

@@ -11,6 +11,7 @@
 #include "common/file_io.h"
 #include "common/file_name.h"
 #include "common/interrupt_cleanup.h"
+#include "engine/shredding.h"
 #include "engine/work_files.h"
 #include "store/program_state.h"
 #include "store/settings_file.h"
@@ -155,5 +156,16 @@ std::string Session::homeDir() const {
 std::string Session::encryptDir() const { return State().settings.encryptDir; }
 std::string Session::decryptDir() const { return State().settings.decryptDir; }
 std::string Session::ownPublicPassword() const { return State().startup.ownPublicPassword; }
+
+bool RemoveInputAfterOutput(const std::string& input, const std::string& outputNote) {
+    const ShredResult shred = ShredFile(0, input);
+    if (shred == ShredResult::kShredded) return true;
+    if (shred == ShredResult::kNameOnlyRemoved) {
+        PrintError(NameOnlyRemovedMessage(input));
+        return true;
+    }
+    PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n" + outputNote);
+    return false;
+}
 
 }  // namespace orvekan::cli

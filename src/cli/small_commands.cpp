@@ -81,9 +81,14 @@ int DemoCommand(const Args&) {
     const PrivatePassword privatePassword = PrivatePassword::FromTyped(typed);
     const std::string publicPassword = privatePassword.PublicPassword();
     std::printf("非公開パスワード %s -> 公開パスワード %s\n", typed.c_str(), publicPassword.c_str());
-    const EncryptStatus status =
-        EncryptFile(session.context(), plain, dir + "メモ.CRY", dir + "メモ.TXT", "デモ文書",
-                    "発信者", "宛先", publicPassword, "", true, false);
+    const EncryptStatus status = EncryptFile(session.context(), {.inputPath = plain,
+                                                                 .binaryPath = dir + "メモ.CRY",
+                                                                 .textPath = dir + "メモ.TXT",
+                                                                 .title = "デモ文書",
+                                                                 .fromName = "発信者",
+                                                                 .toName = "宛先",
+                                                                 .toPublicPassword = publicPassword,
+                                                                 .compress = true});
     std::printf("暗号化: %s (状態 %d)\n", status == EncryptStatus::kOk ? "成功" : "失敗",
                 static_cast<int>(status));
     if (status != EncryptStatus::kOk) return kExitFailure;

@@ -1,6 +1,10 @@
 #include "engine/age_pipelines.h"
 
+#include <optional>
+
 #include "common/file_io.h"
+#include "common/file_snapshot.h"
+#include "common/file_system_calls.h"
 #include "engine/age_armour.h"
 #include "engine/staged_output.h"
 
@@ -23,19 +27,30 @@ AgeSink FileSink(OutFile& out) {
     return [&out](const uint8_t* data, size_t n) { return out.Write(data, n); };
 }
 
-// Writes through `run` into a staged output, committed only on kOk.
+AgeStatus WriteFailure(const StagedOutput& output) {
+    return output.DiskFull() || IsDiskFullError(output.file().Error()) ? AgeStatus::kDiskFull
+                                                                        : AgeStatus::kWriteFailed;
+}
+
+// Writes through `run` into a staged output, committed only on kOk; an input that changed while
+// it was read (`in`, opened at `before`) leaves the output in place and says so.
 template <typename Run>
-AgeStatus WriteStaged(const std::string& outputPath, const Run& run) {
+AgeStatus WriteStaged(const InFile& in, const std::string& inputPath, const FileSnapshot& before,
+                      const std::string& outputPath, const Run& run) {
     StagedOutput output;
-    if (!output.Create(outputPath)) return AgeStatus::kCannotCreate;
+    if (!output.Create(outputPath)) {
+        return output.DiskFull() ? AgeStatus::kDiskFull : AgeStatus::kCannotCreate;
+    }
     AgeStatus status = run(output.file());
-    if (status == AgeStatus::kOk && output.file().Failed()) status = AgeStatus::kWriteFailed;
+    if ((status == AgeStatus::kOk || status == AgeStatus::kWriteFailed) && output.file().Failed()) {
+        status = WriteFailure(output);
+    }
     if (status != AgeStatus::kOk) {
         output.Discard();
         return status;
     }
-    if (!output.Commit()) return AgeStatus::kWriteFailed;
-    return AgeStatus::kOk;
+    if (!output.Commit()) return WriteFailure(output);
+    return before.Unchanged(in.Descriptor(), inputPath) ? AgeStatus::kOk : AgeStatus::kInputChanged;
 }
 
 }  // namespace
@@ -43,11 +58,13 @@ AgeStatus WriteStaged(const std::string& outputPath, const Run& run) {
 AgeStatus EncryptAgeFile(const PipelineContext& context, const AgeEncryptFileRequest& request) {
     InFile in;
     if (!in.Open(request.inputPath)) return AgeStatus::kCannotOpen;
+    const std::optional<FileSnapshot> before = FileSnapshot::Of(in.Descriptor());
+    if (!before) return AgeStatus::kCannotOpen;
     const int64_t size = in.Size();
     const uint64_t total = size > 0 ? static_cast<uint64_t>(size) : 0;
     AgeFileSource source(in);
     if (context.progress) context.progress(0, total);
-    return WriteStaged(request.outputPath, [&](OutFile& out) {
+    return WriteStaged(in, request.inputPath, *before, request.outputPath, [&](OutFile& out) {
         return EncryptAge(source, request.encryption, FileSink(out),
                           StreamOptions(context, source, total));
     });
@@ -56,11 +73,13 @@ AgeStatus EncryptAgeFile(const PipelineContext& context, const AgeEncryptFileReq
 AgeStatus DecryptAgeFile(const PipelineContext& context, const AgeDecryptFileRequest& request) {
     InFile in;
     if (!in.Open(request.inputPath)) return AgeStatus::kCannotOpen;
+    const std::optional<FileSnapshot> before = FileSnapshot::Of(in.Descriptor());
+    if (!before) return AgeStatus::kCannotOpen;
     const int64_t size = in.Size();
     const uint64_t total = size > 0 ? static_cast<uint64_t>(size) : 0;
     AgeFileSource source(in);
     if (context.progress) context.progress(0, total);
-    return WriteStaged(request.outputPath, [&](OutFile& out) {
+    return WriteStaged(in, request.inputPath, *before, request.outputPath, [&](OutFile& out) {
         return DecryptAge(source, AgeForm::kAuto, request.identities, FileSink(out),
                           StreamOptions(context, source, total));
     });

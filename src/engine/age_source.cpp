@@ -23,6 +23,8 @@ const char* AgeStatusName(AgeStatus status) {
         case AgeStatus::kBadRecipient: return "bad recipient";
         case AgeStatus::kKeyDerivation: return "key derivation failed";
         case AgeStatus::kCancelled: return "cancelled";
+        case AgeStatus::kInputChanged: return "input changed";
+        case AgeStatus::kDiskFull: return "disk full";
     }
     return "unknown";
 }

@@ -19,6 +19,8 @@ enum class AgeStatus {
     kBadRecipient,    // a recipient key of low order: anyone could unwrap what is sent to it
     kKeyDerivation,   // scrypt could not run (it needs 256 MiB at the default work factor)
     kCancelled,       // the person stopped the run
+    kInputChanged,    // the output is written, but the input changed while it was read: keep it
+    kDiskFull,        // the disk or the quota is full; nothing was written
 };
 
 // A short English name for logs and tests ("header failure").

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -44,7 +45,13 @@ void ForEachChunk(size_t count, unsigned threads, const Work& work) {
     };
     std::vector<std::thread> pool;
     pool.reserve(helpers - 1);
-    for (unsigned t = 1; t < helpers; ++t) pool.emplace_back(run);
+    for (unsigned t = 1; t < helpers; ++t) {
+        try {
+            pool.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: those started and this one share the chunks
+        }
+    }
     run();
     for (std::thread& thread : pool) thread.join();
 }

@@ -47,10 +47,12 @@ ProbeStatus ProbeContainer(const std::string& path, ContainerSummary& summary) {
     return AcceptedVersion(summary.header.versionTag) ? ProbeStatus::kOk : ProbeStatus::kBadVersion;
 }
 
-DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool compressed,
-                               bool /*renameOnExtract*/, const std::string& inputPath,
-                               const std::string& outputPath, const std::string& publicPassword,
-                               const BaseKey& key, const int32_t& fileDateTime) {
+DecryptStatus DecryptContainer(const PipelineContext& context, const DecryptRequest& request) {
+    const int kind = request.kind;
+    const bool compressed = request.compressed;
+    const std::string& inputPath = request.inputPath;
+    const std::string& outputPath = request.outputPath;
+    const int32_t fileDateTime = request.fileDateTime;
     InFile in;
     if (!in.Open(inputPath)) return DecryptStatus::kCannotOpen;
     const int64_t inputSize = in.Size();
@@ -79,10 +81,11 @@ DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool co
         return plainOpened;
     };
     ChunkCipher cipher(context.threads);
-    ContainerDecoder decoder(key, WrapKey(publicPassword), cipher, [&](const uint8_t* data, size_t n) {
-        if (compressed) return archiveOut.Write(data, n);
-        return openPlain() && plain.file().Write(data, n);
-    });
+    ContainerDecoder decoder(request.key, WrapKey(request.publicPassword), cipher,
+                             [&](const uint8_t* data, size_t n) {
+                                 if (compressed) return archiveOut.Write(data, n);
+                                 return openPlain() && plain.file().Write(data, n);
+                             });
 
     uint64_t fed = 0;
     auto report = [&](uint64_t done, uint64_t total) {
@@ -174,9 +177,14 @@ DecryptionRun RunDecryption(const PipelineContext& context, const ContainerSumma
     }
     passwordFailures = 0;
     run.status = RunStatus::kRan;
-    run.decryptStatus = DecryptContainer(context, summary.kind, summary.header.compressed, summary.renameOnExtract != 0,
-                                  inputPath, outputPath, summary.header.toPublicPassword,
-                                  summary.key, summary.header.fileDateTime);
+    run.decryptStatus =
+        DecryptContainer(context, {.kind = summary.kind,
+                                   .compressed = summary.header.compressed,
+                                   .inputPath = inputPath,
+                                   .outputPath = outputPath,
+                                   .publicPassword = summary.header.toPublicPassword,
+                                   .key = summary.key,
+                                   .fileDateTime = summary.header.fileDateTime});
     switch (run.decryptStatus) {
         case DecryptStatus::kTampered:
             error("暗号化ファイルが改ざんされている可能性があります。\r\n'" + inputPath + "'",

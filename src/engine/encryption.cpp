@@ -7,14 +7,13 @@
 #include "common/byte_order.h"
 #include "common/dos_time.h"
 #include "common/file_io.h"
-#include "common/file_system_calls.h"
 #include "common/file_name.h"
 #include "common/file_snapshot.h"
+#include "common/file_system_calls.h"
 #include "engine/armour.h"
 #include "engine/chunk_cipher.h"
 #include "engine/container_encoder.h"
 #include "engine/output_names.h"
-#include "engine/shredding.h"
 #include "engine/staged_output.h"
 #include "engine/wrapping.h"
 
@@ -36,15 +35,19 @@ EncryptStatus WriteFailure(const StagedOutput& output) {
 
 }  // namespace
 
-EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inputPath,
-                          const std::string& binaryPath, const std::string& textPath,
-                          const std::string& title, const std::string& fromName,
-                          const std::string& toName, const std::string& toPublicPassword,
-                          const std::string& signerPublicPassword, bool compress,
-                          bool deleteInput) {
+EncryptStatus EncryptFile(const PipelineContext& context, const EncryptRequest& request) {
+    const std::string& inputPath = request.inputPath;
+    const std::string& binaryPath = request.binaryPath;
+    const std::string& textPath = request.textPath;
+    const std::string& title = request.title;
+    const std::string& fromName = request.fromName;
+    const std::string& toName = request.toName;
+    const std::string& toPublicPassword = request.toPublicPassword;
+    const bool compress = request.compress;
     const time_t now = context.testSeam.now.value_or(time(nullptr));
-    const ContainerHeader header = EncryptionHeader(inputPath, title, fromName, toName, toPublicPassword,
-                                                    signerPublicPassword, compress, now);
+    const ContainerHeader header =
+        EncryptionHeader(inputPath, title, fromName, toName, toPublicPassword,
+                         request.signerPublicPassword, compress, now);
     WorkBuffer work{};
     const int fileDateTimeOffset = BuildHeaderBlock(header, work);
     if (fileDateTimeOffset < 0) return EncryptStatus::kHeaderInvalid;
@@ -120,9 +123,7 @@ EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inp
     // neither version, so that file is kept and the caller tells the person.
     const bool unchanged = before->Unchanged(input.Descriptor(), inputPath);
     input.Close();
-    if (!unchanged) return EncryptStatus::kInputChanged;
-    if (deleteInput && ShredFile(0, inputPath) != ShredResult::kShredded) return EncryptStatus::kInputKept;
-    return EncryptStatus::kOk;
+    return unchanged ? EncryptStatus::kOk : EncryptStatus::kInputChanged;
 }
 
 }  // namespace orvekan

@@ -47,8 +47,7 @@ enum class EncryptStatus : int {
     // The outputs are written, but the input changed (size, time or name) while it was read:
     // it is kept, and the outputs may hold neither its old nor its new content.
     kInputChanged = -11,
-    kInputKept = -12,  // the outputs are written; the input to delete could not be shredded
-    kDiskFull = -13,   // the disk or the quota is full; nothing was written
+    kDiskFull = -13,  // the disk or the quota is full; nothing was written
 };
 
 // The person is told of these two outcomes of either pipeline, each followed by the file.
@@ -58,20 +57,28 @@ inline constexpr const char* kInputChangedText =
 
 // Whether the outputs of a run that ended with `status` are in place.
 inline bool OutputsWritten(EncryptStatus status) {
-    return status == EncryptStatus::kOk || status == EncryptStatus::kInputChanged ||
-           status == EncryptStatus::kInputKept;
+    return status == EncryptStatus::kOk || status == EncryptStatus::kInputChanged;
 }
 
-// Encrypts `inputPath` for the recipient with `toPublicPassword` into the binary container
-// `binaryPath` and/or the armour `textPath` (empty: not wanted). Texts are UTF-8. Each output is
-// committed (see common/durable_output.h) before the input is shredded (`deleteInput`), and an
-// input that changed while it was read is never shredded.
-EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inputPath,
-                          const std::string& binaryPath, const std::string& textPath,
-                          const std::string& title, const std::string& fromName,
-                          const std::string& toName, const std::string& toPublicPassword,
-                          const std::string& signerPublicPassword, bool compress,
-                          bool deleteInput);
+// What to encrypt, for whom, and where to. Texts are UTF-8. Every member has its default, so a
+// caller names only what it sets.
+struct EncryptRequest {
+    std::string inputPath{};
+    std::string binaryPath{};  // the binary container; empty: not wanted
+    std::string textPath{};    // the armour; empty: not wanted
+    std::string title{};
+    std::string fromName{};
+    std::string toName{};
+    std::string toPublicPassword{};
+    std::string signerPublicPassword{};  // empty: not signed
+    bool compress = false;
+};
+
+// Encrypts the request's input for the recipient into its outputs, each committed (see
+// common/durable_output.h) before the call returns. The input is never removed here: a caller
+// that deletes it does so after kOk, the one status that says the outputs are in place and hold
+// the input as it was.
+EncryptStatus EncryptFile(const PipelineContext& context, const EncryptRequest& request);
 
 // Results of ProbeContainer.
 enum class ProbeStatus : int {
@@ -99,10 +106,18 @@ enum class DecryptStatus : int {
     kDiskFull = -3,  // the disk or the quota is full, or cannot hold the declared size
 };
 
-DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool compressed,
-                               bool renameOnExtract, const std::string& inputPath,
-                               const std::string& outputPath, const std::string& publicPassword,
-                               const BaseKey& key, const int32_t& fileDateTime);
+// A container to decrypt, as its header was probed, and the output approved for it.
+struct DecryptRequest {
+    int kind = kKindBinary;  // kKindBinary or kKindArmoured
+    bool compressed = false;
+    std::string inputPath{};
+    std::string outputPath{};
+    std::string publicPassword{};  // the recipient's, from the header
+    BaseKey key{};
+    int32_t fileDateTime = 0;  // DOS date and time for the output; an invalid one is not set
+};
+
+DecryptStatus DecryptContainer(const PipelineContext& context, const DecryptRequest& request);
 
 // The password check and the run of the decryption screen. `passwordFailures` counts wrong
 // private passwords; at the fifth, `clearScreen` is set and the count starts again.

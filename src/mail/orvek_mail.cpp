@@ -321,8 +321,13 @@ void TOrvekMail::DecryptCipherFile(const ContainerHeader& header, const BaseKey&
         WaitCursor wait(mail_.seam);
         const PipelineContext context{State().startup.programDir, {}};
         const int32_t noFileTime = 0;
-        status = DecryptContainer(context, kKindArmoured, header.compressed, true, MailCipherPath(),
-                                  MailPlainPath(), header.toPublicPassword, key, noFileTime);
+        status = DecryptContainer(context, {.kind = kKindArmoured,
+                                            .compressed = header.compressed,
+                                            .inputPath = MailCipherPath(),
+                                            .outputPath = MailPlainPath(),
+                                            .publicPassword = header.toPublicPassword,
+                                            .key = key,
+                                            .fileDateTime = noFileTime});
     }
     switch (status) {
         case DecryptStatus::kOk:

@@ -144,9 +144,14 @@ void TOrvekMail1::Encrypt() {
     {
         WaitCursor wait(mail_.seam);
         const PipelineContext context{State().startup.programDir, {}};
-        status = EncryptFile(context, MailPlainPath(), "", MailCipherPath(), S(Edit1->text()),
-                             S(Edit2->text()), S(Edit3->text()), toPublic, signing.signatureValue,
-                             CheckBox8->isChecked(), false);
+        status = EncryptFile(context, {.inputPath = MailPlainPath(),
+                                       .textPath = MailCipherPath(),
+                                       .title = S(Edit1->text()),
+                                       .fromName = S(Edit2->text()),
+                                       .toName = S(Edit3->text()),
+                                       .toPublicPassword = toPublic,
+                                       .signerPublicPassword = signing.signatureValue,
+                                       .compress = CheckBox8->isChecked()});
     }
     switch (status) {
         case EncryptStatus::kOk:

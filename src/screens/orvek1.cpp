@@ -355,8 +355,15 @@ int TOrvek1::RunEncryption() {
     Progress->ShowFile(fileNumber_, input);
     runner_->Run([&](const ProgressCallback& progress, UserPrompt&) {
         PipelineContext context{programDir, progress};
-        status = EncryptFile(context, input, binary, text, title, from, to, password, signer,
-                             compress, false);
+        status = EncryptFile(context, {.inputPath = input,
+                                       .binaryPath = binary,
+                                       .textPath = text,
+                                       .title = title,
+                                       .fromName = from,
+                                       .toName = to,
+                                       .toPublicPassword = password,
+                                       .signerPublicPassword = signer,
+                                       .compress = compress});
         // Shredded here rather than by the pipeline, so that an input that stays is reported:
         // nobody may believe a plain file gone that is still there.
         if (status == EncryptStatus::kOk && deleteInput) shredResult = ShredFile(0, input);

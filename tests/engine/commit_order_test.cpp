@@ -53,8 +53,11 @@ protected:
     // Encrypts in.txt to c.CRY or c.TXT; the container's path.
     std::string Container(const PipelineCase& c) {
         const std::string container = dir / (c.armour ? "c.TXT" : "c.CRY");
-        EXPECT_EQ(EncryptFile(context, dir / "in.txt", c.armour ? "" : container, c.armour ? container : "", "", "",
-                              "", pub, "", c.compress, false),
+        EXPECT_EQ(EncryptFile(context, {.inputPath = dir / "in.txt",
+                                        .binaryPath = c.armour ? "" : container,
+                                        .textPath = c.armour ? container : "",
+                                        .toPublicPassword = pub,
+                                        .compress = c.compress}),
                   EncryptStatus::kOk);
         return container;
     }
@@ -95,9 +98,13 @@ TEST_F(CommitOrderTest, EveryPipelineCommitsItsOutputBeforeTheInputGoes) {
                 ASSERT_EQ(ShredFile(0, input), ShredResult::kShredded);  // as --delete-input does
             } else {
                 const std::string out = dir / "out/" + outName;
-                ASSERT_EQ(EncryptFile(context, input, c.armour ? "" : out, c.armour ? out : "", "", "", "", pub, "",
-                                      c.compress, true),
+                ASSERT_EQ(EncryptFile(context, {.inputPath = input,
+                                                .binaryPath = c.armour ? "" : out,
+                                                .textPath = c.armour ? out : "",
+                                                .toPublicPassword = pub,
+                                                .compress = c.compress}),
                           EncryptStatus::kOk);
+                ASSERT_EQ(ShredFile(0, input), ShredResult::kShredded);
             }
         }
         const std::vector<std::string> events = calls.Events();
@@ -139,8 +146,11 @@ TEST_F(CommitOrderTest, AFullDiskIsToldAsSuchAndKeepsTheInput) {
                     EXPECT_EQ(Decrypt(input, prompt).decryptStatus, DecryptStatus::kDiskFull);
                 } else {
                     const std::string out = dir / "out/o";
-                    EXPECT_EQ(EncryptFile(context, input, c.armour ? "" : out, c.armour ? out : "", "", "", "", pub, "",
-                                          c.compress, true),
+                    EXPECT_EQ(EncryptFile(context, {.inputPath = input,
+                                                    .binaryPath = c.armour ? "" : out,
+                                                    .textPath = c.armour ? out : "",
+                                                    .toPublicPassword = pub,
+                                                    .compress = c.compress}),
                               EncryptStatus::kDiskFull);
                 }
             }
@@ -209,8 +219,11 @@ TEST_F(CommitOrderTest, AnInputThatChangesWhileReadIsKept) {
             EXPECT_EQ(ReadFile(dir / "out/in.txt").size(), 300000u);
         } else {
             const std::string out = dir / "out/o";
-            EXPECT_EQ(EncryptFile(context, input, c.armour ? "" : out, c.armour ? out : "", "", "", "", pub, "",
-                                  c.compress, true),
+            EXPECT_EQ(EncryptFile(context, {.inputPath = input,
+                                            .binaryPath = c.armour ? "" : out,
+                                            .textPath = c.armour ? out : "",
+                                            .toPublicPassword = pub,
+                                            .compress = c.compress}),
                       EncryptStatus::kInputChanged);
             EXPECT_TRUE(OutputsWritten(EncryptStatus::kInputChanged));
             EXPECT_TRUE(FileExists(out));

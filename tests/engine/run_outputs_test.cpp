@@ -167,8 +167,9 @@ TEST_F(RunOutputsTest, NothingARunMadeIsLostWhenTwoOutputsComeToOneName) {
                     std::vector<std::string> containers;
                     for (size_t i = 0; i < inputs.size(); ++i) {
                         containers.push_back(run / ("sent/" + std::to_string(i) + ".CRY"));
-                        ASSERT_EQ(EncryptFile(context, inputs[i], containers.back(), "", "", "", "", pub, "", false,
-                                              false),
+                        ASSERT_EQ(EncryptFile(context, {.inputPath = inputs[i],
+                                                        .binaryPath = containers.back(),
+                                                        .toPublicPassword = pub}),
                                   EncryptStatus::kOk);
                     }
                     inputs = containers;
@@ -189,7 +190,9 @@ TEST_F(RunOutputsTest, NothingARunMadeIsLostWhenTwoOutputsComeToOneName) {
                     if (decrypt) {
                         EXPECT_TRUE(DecryptTo(input, settled.path, prompt).Decrypted());
                     } else {
-                        EXPECT_EQ(EncryptFile(context, input, settled.path, "", "", "", "", pub, "", false, false),
+                        EXPECT_EQ(EncryptFile(context, {.inputPath = input,
+                                                        .binaryPath = settled.path,
+                                                        .toPublicPassword = pub}),
                                   EncryptStatus::kOk);
                     }
                     made.RecordIfMade(before);

@@ -61,9 +61,16 @@ protected:
         WriteFile(m.plain, content);
         m.container = dir / (name + (armour ? ".txt" : ".cry"));
         const std::string toPublic = DerivePassword(0, privatePassword);
-        const EncryptStatus status = EncryptFile(
-            {ProgramDir(), {}}, m.plain, armour ? "" : m.container, armour ? m.container : "",
-            "会議の議事録", "佐藤 花子", "山田 太郎", toPublic, signer, compress, false);
+        const EncryptStatus status =
+            EncryptFile({ProgramDir(), {}}, {.inputPath = m.plain,
+                                             .binaryPath = armour ? "" : m.container,
+                                             .textPath = armour ? m.container : "",
+                                             .title = "会議の議事録",
+                                             .fromName = "佐藤 花子",
+                                             .toName = "山田 太郎",
+                                             .toPublicPassword = toPublic,
+                                             .signerPublicPassword = signer,
+                                             .compress = compress});
         EXPECT_EQ(status, EncryptStatus::kOk);
         return m;
     }
@@ -167,8 +174,9 @@ TEST_F(DecryptionScreenTest, RefusedFilesClearTheScreenWithTheirMessage) {
     // A container whose original name is its own name in the output directory.
     ::mkdir((dir / "same").c_str(), 0700);
     WriteFile(dir / "same/same.cry", "x");
-    ASSERT_EQ(EncryptFile({ProgramDir(), {}}, dir / "same/same.cry", outDir + "same.cry", "", "", "",
-                          "", DerivePassword(0, kPrivate), "", false, false),
+    ASSERT_EQ(EncryptFile({ProgramDir(), {}}, {.inputPath = dir / "same/same.cry",
+                                               .binaryPath = outDir + "same.cry",
+                                               .toPublicPassword = DerivePassword(0, kPrivate)}),
               EncryptStatus::kOk);
     const struct {
         std::string path;
@@ -382,9 +390,11 @@ TEST_F(DecryptionScreenTest, EncryptedFilesDecryptToTheSameBytesNameAndDate) {
         utimbuf times{when, when};
         ASSERT_EQ(::utime(plain.c_str(), &times), 0);
         const std::string container = dir / (std::string(c.name) + (c.armour ? ".txt" : ".cry"));
-        ASSERT_EQ(EncryptFile({ProgramDir(), {}}, plain, c.armour ? "" : container,
-                              c.armour ? container : "", "", "", "", DerivePassword(0, kPrivate), "",
-                              c.compress, false),
+        ASSERT_EQ(EncryptFile({ProgramDir(), {}}, {.inputPath = plain,
+                                                   .binaryPath = c.armour ? "" : container,
+                                                   .textPath = c.armour ? container : "",
+                                                   .toPublicPassword = DerivePassword(0, kPrivate),
+                                                   .compress = c.compress}),
                   EncryptStatus::kOk);
         Open(container);
         ASSERT_EQ(Text(Screen().Edit2), outDir + c.name);
@@ -502,9 +512,11 @@ TEST_F(DecryptionBatchTest, TwoContainersNamingOneFileBothSurvive) {
         const std::string plain = dir / (std::string(sender) + "/memo.txt");
         WriteFile(plain, std::string("from ") + sender);
         containers.push_back(dir / (std::string(sender) + ".cry"));
-        ASSERT_EQ(EncryptFile({ProgramDir(), {}}, plain, containers.back(), "", "", "", "",
-                              DerivePassword(0, kPrivate), "", false, false),
-                  EncryptStatus::kOk);
+        ASSERT_EQ(
+            EncryptFile({ProgramDir(), {}}, {.inputPath = plain,
+                                             .binaryPath = containers.back(),
+                                             .toPublicPassword = DerivePassword(0, kPrivate)}),
+            EncryptStatus::kOk);
     }
     Screen().CheckBox6->setChecked(true);
     Batch().AddFiles(containers);
