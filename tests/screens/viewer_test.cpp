@@ -168,10 +168,12 @@ TEST_F(ViewerTest, RowsOfAFolderLeftWhileItWasReadAreDropped) {
 }
 
 TEST_F(ViewerTest, UnchangedFilesAreNotReadAgainAndTheSelectionStays) {
+    Show("暗号化ﾌｧｲﾙ１ (*.cry)|*.cry");
     Encrypt("a.cry", "", "最初", "Ab3dEf9h");
     Encrypt("b.cry", "", "次回", "Ab3dEf9h");
     Encrypt("c.cry", "", "次回", "Ab3dEf9h");
-    Show("暗号化ﾌｧｲﾙ１ (*.cry)|*.cry");
+    viewer->SpeedButton1Click();
+    EXPECT_EQ(Column(0).size(), 3u);
     EXPECT_EQ(viewer->HeadersRead(), 3u);
     Select("b.cry");
 
