@@ -8,6 +8,7 @@
 #include "common/file_name.h"
 #include "engine/age_pipelines.h"
 #include "engine/output_settling.h"
+#include "engine/run_outputs.h"
 #include "store/age_identity_store.h"
 
 namespace orvekan::cli {
@@ -81,6 +82,8 @@ int DecryptAgeFiles(const ParsedArguments& parsed, const std::vector<std::string
     if (!session.Lock()) return kExitFailure;
 
     TerminalPrompt prompt(parsed.Has("yes"));
+    // What this run has written: a later file of the same output name never replaces it.
+    RunOutputs made;
     int exitStatus = kExitOk;
     auto fail = [&exitStatus](int status) {
         if (exitStatus != kExitWrongPassword) exitStatus = status;
@@ -119,9 +122,14 @@ int DecryptAgeFiles(const ParsedArguments& parsed, const std::vector<std::string
             request.identities.keys = identities.keys;
         }
         const SettledOutput settled =
-            SettleDecryptionOutput(directory, PlainName(input), parsed.operands, prompt);
+            SettleDecryptionOutput(directory, PlainName(input), parsed.operands, prompt, &made);
         if (settled.refusal == OutputRefusal::kSameAsInput) {
             PrintError("入出力のファイル名が同じです。復号化できません。\r\n'" + input + "'");
+            fail(kExitFailure);
+            continue;
+        }
+        if (settled.refusal == OutputRefusal::kHiddenName) {
+            PrintError("隠しファイルの名前のため、復号化しませんでした。\r\n'" + input + "'");
             fail(kExitFailure);
             continue;
         }
@@ -132,7 +140,9 @@ int DecryptAgeFiles(const ParsedArguments& parsed, const std::vector<std::string
         }
         request.outputPath = settled.path;
         ProgressBar bar(input);
+        const RunOutputs::Before before = RunOutputs::Look(settled.path);
         const AgeStatus status = DecryptAgeFile(bar.Attach(session.context()), request);
+        made.RecordIfMade(before);
         switch (status) {
             case AgeStatus::kOk:
                 std::printf("%s\n", TerminalSafe(settled.path).c_str());

@@ -8,6 +8,7 @@
 #include "common/file_name.h"
 #include "engine/age_pipelines.h"
 #include "engine/output_settling.h"
+#include "engine/run_outputs.h"
 #include "store/age_recipient_book.h"
 
 namespace orvekan::cli {
@@ -85,6 +86,8 @@ int AgeEncryptCommand(const ParsedArguments& parsed) {
     if (!session.Lock()) return kExitFailure;
 
     TerminalPrompt prompt(parsed.Has("yes"));
+    // What this run has written: a later input of the same output name never replaces it.
+    RunOutputs made;
     int exitStatus = kExitOk;
     for (const std::string& input : parsed.operands) {
         if (IsAgeInput(input)) {
@@ -94,8 +97,8 @@ int AgeEncryptCommand(const ParsedArguments& parsed) {
         }
         // The output is the input's whole name with ".age": the receiver gets the name back by
         // taking ".age" away.
-        const SettledOutput settled = SettleDecryptionOutput(
-            directory, std::string(PathName(input)) + ".age", parsed.operands, prompt);
+        const SettledOutput settled = SettleNamedOutput(
+            directory, std::string(PathName(input)) + ".age", parsed.operands, prompt, &made);
         if (settled.refusal == OutputRefusal::kSameAsInput) {
             PrintError("入出力のファイルが同じです。暗号化できません。\r\n'" + input + "'");
             exitStatus = kExitFailure;
@@ -108,7 +111,9 @@ int AgeEncryptCommand(const ParsedArguments& parsed) {
         }
         ProgressBar bar(input);
         AgeEncryptFileRequest request{input, settled.path, encryption};
+        const RunOutputs::Before before = RunOutputs::Look(settled.path);
         const AgeStatus status = EncryptAgeFile(bar.Attach(session.context()), request);
+        made.RecordIfMade(before);
         if (status == AgeStatus::kOk || status == AgeStatus::kInputChanged) {
             std::printf("%s\n", TerminalSafe(settled.path).c_str());
             if (status == AgeStatus::kInputChanged) {

@@ -32,21 +32,31 @@ bool AgeArmourReader::ReadByte(uint8_t& byte) {
     return true;
 }
 
-// A line without its LF or CR LF. `sawLineEnd` is false when the input ended first. Lines of
-// the armour are short: anything beyond the longest allowed line is a failure at once, so a
-// huge line costs no memory.
-bool AgeArmourReader::ReadLine(std::string& line, bool& sawLineEnd) {
-    line.clear();
+// A line without its LF or CR LF into line_. `sawLineEnd` is false when the input ended
+// first. Lines of the armour are short: anything beyond the longest allowed line is a failure
+// at once, so a huge line costs no memory.
+bool AgeArmourReader::ReadLine(bool& sawLineEnd) {
+    line_.clear();
     sawLineEnd = false;
-    uint8_t c = 0;
-    while (ReadByte(c)) {
-        if (c == '\n') {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (;;) {
+        if (rawPos_ == rawEnd_) {
+            rawEnd_ = raw_.Read(rawBuffer_.data(), rawBuffer_.size());
+            rawPos_ = 0;
+            if (rawEnd_ == 0) break;
+        }
+        const uint8_t* start = rawBuffer_.data() + rawPos_;
+        const size_t available = rawEnd_ - rawPos_;
+        const auto* newline = static_cast<const uint8_t*>(std::memchr(start, '\n', available));
+        const size_t take = newline ? static_cast<size_t>(newline - start) : available;
+        line_.append(reinterpret_cast<const char*>(start), take);
+        rawPos_ += take;
+        if (line_.size() > kLineChars + 1) return Fail();  // 64 characters and a CR
+        if (newline) {
+            ++rawPos_;
+            if (!line_.empty() && line_.back() == '\r') line_.pop_back();
             sawLineEnd = true;
             return true;
         }
-        line.push_back(static_cast<char>(c));
-        if (line.size() > kLineChars + 1) return Fail();  // 64 characters and a CR
     }
     if (raw_.failure() != AgeStatus::kOk) return Fail();
     return true;
@@ -64,7 +74,7 @@ bool AgeArmourReader::CheckTrailer() {
 
 bool AgeArmourReader::NextLine() {
     if (failure_ != AgeStatus::kOk || ended_) return false;
-    std::string line;
+    const std::string& line = line_;
     bool sawLineEnd = false;
     if (!begun_) {
         uint8_t c = 0;
@@ -73,11 +83,11 @@ bool AgeArmourReader::NextLine() {
             if (!IsSpace(c)) break;
         }
         --rawPos_;  // the first byte of the begin line
-        if (!ReadLine(line, sawLineEnd)) return false;
+        if (!ReadLine(sawLineEnd)) return false;
         if (!sawLineEnd || line != kAgeArmourBegin) return Fail();
         begun_ = true;
     }
-    if (!ReadLine(line, sawLineEnd)) return false;
+    if (!ReadLine(sawLineEnd)) return false;
     if (line == kAgeArmourEnd) {
         ended_ = true;
         if (!CheckTrailer()) return false;
@@ -85,17 +95,13 @@ bool AgeArmourReader::NextLine() {
     }
     // A data line needs its line end; the last data line must come before the end line.
     if (!sawLineEnd || lastDataLine_ || line.empty() || line.size() > kLineChars) return Fail();
-    std::optional<Bytes> bytes;
-    if (line.size() == kLineChars && line.back() != '=') {
-        bytes = DecodeBase64Raw(line);
-    } else {
-        lastDataLine_ = true;
-        bytes = DecodeBase64Padded(line);
-    }
-    if (!bytes || bytes->size() > kLineBytes) return Fail();
-    std::copy(bytes->begin(), bytes->end(), decoded_.begin());
+    // A whole line holds no padding; any other line is the last and must be padded.
+    const bool padded = line.size() != kLineChars || line.back() == '=';
+    if (padded) lastDataLine_ = true;
+    size_t length = 0;
+    if (!DecodeBase64Into(line, padded, decoded_.data(), decoded_.size(), length)) return Fail();
     decodedPos_ = 0;
-    decodedEnd_ = bytes->size();
+    decodedEnd_ = length;
     return true;
 }
 
@@ -118,12 +124,12 @@ bool AgeArmourWriter::Flush(bool all) {
     }
     size_t pos = 0;
     while (pending_.size() - pos >= kLineBytes) {
-        text_ += EncodeBase64Padded(pending_.data() + pos, kLineBytes);
+        AppendBase64Padded(pending_.data() + pos, kLineBytes, text_);
         text_.push_back('\n');
         pos += kLineBytes;
     }
     if (all && pos < pending_.size()) {
-        text_ += EncodeBase64Padded(pending_.data() + pos, pending_.size() - pos);
+        AppendBase64Padded(pending_.data() + pos, pending_.size() - pos, text_);
         text_.push_back('\n');
         pos = pending_.size();
     }

@@ -33,7 +33,7 @@ private:
     bool NextLine();  // decodes the next line into decoded_; false at the end or on a failure
     bool Fail();
     bool ReadByte(uint8_t& byte);
-    bool ReadLine(std::string& line, bool& sawLineEnd);
+    bool ReadLine(bool& sawLineEnd);
     bool CheckTrailer();
     AgeSource& raw_;
     AgeStatus failure_ = AgeStatus::kOk;
@@ -43,6 +43,7 @@ private:
     std::vector<uint8_t> rawBuffer_ = std::vector<uint8_t>(64 * 1024);
     size_t rawPos_ = 0;
     size_t rawEnd_ = 0;
+    std::string line_;  // the line at hand, without its line end
     std::array<uint8_t, 48> decoded_{};
     size_t decodedPos_ = 0;
     size_t decodedEnd_ = 0;

@@ -19,5 +19,11 @@ std::optional<Bytes> DecodeBase64Raw(std::string_view text);
 // With "=" padding (the armour); the padding must be exactly what the length asks for.
 std::string EncodeBase64Padded(const uint8_t* data, size_t n);
 std::optional<Bytes> DecodeBase64Padded(std::string_view text);
+// The same into a buffer the caller holds (for the armour's many short lines): false when the
+// text is not canonical or decodes to more than `capacity` bytes.
+bool DecodeBase64Into(std::string_view text, bool padded, uint8_t* out, size_t capacity,
+                      size_t& length);
+// Appends the padded encoding of `n` bytes to `text`.
+void AppendBase64Padded(const uint8_t* data, size_t n, std::string& text);
 
 }  // namespace orvekan

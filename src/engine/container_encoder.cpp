@@ -41,8 +41,9 @@ int EncodeContainer(InFile& payload, WorkBuffer& header, const BaseKey& key, con
         size_t payload = 0;   // payload bytes in it
         size_t length = 0;    // bytes to write
     };
+    // The second and third are made only for a payload longer than one batch.
     Batch batches[3];
-    for (Batch& b : batches) b.bytes.resize(batch + kTrailerSize);
+    batches[0].bytes.resize(batch + kTrailerSize);
     std::vector<int32_t> sums(batch / chunkLength + 1);
     // Nothing returns while the workers still hold a batch, and no key material is left behind.
     struct Cleanup {
@@ -50,7 +51,9 @@ int EncodeContainer(InFile& payload, WorkBuffer& header, const BaseKey& key, con
         Batch* batches;
         ~Cleanup() {
             cipher.Wait();
-            for (int i = 0; i < 3; ++i) std::memset(batches[i].bytes.data(), 0, batches[i].bytes.size());
+            for (int i = 0; i < 3; ++i) {
+                if (!batches[i].bytes.empty()) std::memset(batches[i].bytes.data(), 0, batches[i].bytes.size());
+            }
         }
     } cleanup{cipher, batches};
 
@@ -83,6 +86,7 @@ int EncodeContainer(InFile& payload, WorkBuffer& header, const BaseKey& key, con
             writing->length = 0;
         }
         if (!last) {
+            if (reading->bytes.empty()) reading->bytes.resize(batch + kTrailerSize);
             reading->payload = payload.Read(reading->bytes.data(), batch);
             cipher.Wait();
             for (size_t i = 0; i < n / chunkLength; ++i) total = CombineChecksum(total, sums[i]);

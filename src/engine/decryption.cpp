@@ -20,7 +20,6 @@
 namespace orvekan {
 namespace {
 
-constexpr size_t kReadBlock = 1024 * 1024;
 constexpr uint64_t kProgressStep = 1024 * 1024;
 
 DecryptStatus WriteFailure(const StagedOutput& output) {
@@ -105,11 +104,12 @@ DecryptStatus DecryptContainer(const PipelineContext& context, const DecryptRequ
         });
         if (status != 0) return DecryptStatus::kCannotOpen;
     } else {
-        std::vector<uint8_t> block(kReadBlock);
+        // Read straight into the decoder's batch.
         for (;;) {
-            const size_t n = in.Read(block.data(), block.size());
+            const std::span<uint8_t> room = decoder.Room();
+            const size_t n = in.Read(room.data(), room.size());
             if (in.Failed()) return DecryptStatus::kCannotOpen;
-            if (n == 0 || !decoder.Feed(block.data(), n)) break;
+            if (n == 0 || !decoder.Added(n)) break;
             fed += n;
             report(fed, static_cast<uint64_t>(inputSize));
         }

@@ -131,6 +131,15 @@ SettledOutput SettleEncryptionOutput(const std::string& directory, const std::st
     return SettleEncryptionOutput(directory, sourceName, extension, std::span(&inputPath, 1), prompt);
 }
 
+SettledOutput SettleNamedOutput(const std::string& directory, const std::string& name,
+                                std::span<const std::string> inputPaths, UserPrompt& prompt,
+                                const RunOutputs* made) {
+    const std::string_view own = PathName(name);
+    if (own.empty() || own == "." || own == "..") return Refused(OutputRefusal::kDeclined);
+    return Settle(WithTrailingSlash(directory), std::string(PathBase(own)), std::string(PathExt(own)), inputPaths,
+                  false, made, prompt);
+}
+
 SettledOutput SettleDecryptionOutput(const std::string& directory, const std::string& sourceName,
                                      std::span<const std::string> inputPaths, UserPrompt& prompt,
                                      const RunOutputs* made) {

@@ -58,6 +58,12 @@ SettledOutput SettleEncryptionOutput(const std::string& directory, const std::st
 SettledOutput SettleDecryptionOutput(const std::string& directory, const std::string& sourceName,
                                      const std::string& inputPath, UserPrompt& prompt);
 
+// An output of exactly `name` in `directory`, a name made from the person's own file (such as
+// "memo.txt.age"): settled like the others, without the rules for a received name.
+SettledOutput SettleNamedOutput(const std::string& directory, const std::string& name,
+                                std::span<const std::string> inputPaths, UserPrompt& prompt,
+                                const RunOutputs* made = nullptr);
+
 // The same, for a run over several inputs: the output may be none of `inputPaths` (a run that
 // wrote over an input it has not read yet would lose it), and one that would land on an output
 // in `made` (written earlier in the same run) takes a numbered name without a question.

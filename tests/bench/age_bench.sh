@@ -6,7 +6,8 @@
 #
 # Uses the build in $ORVEKAN_BUILD_DIR (default build-release, configured and built here as a
 # Release build). Files go to $BENCH_DIR (default /tmp/orvekan-age-bench). Not a test: figures
-# vary with the machine and its load.
+# vary with the machine and its load. orvek puts every output on the disk (fsync) before it
+# renames it into place and age does not: on a slow disk that alone can be most of the gap.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -40,7 +41,8 @@ run() {
   local name=$1
   shift
   local stats
-  stats=$( { /usr/bin/time -f "%e %M" "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
+  /usr/bin/time -o "$dir/time.txt" -f "%e %M" "$@" >/dev/null 2>&1
+  stats=$(tail -n 1 "$dir/time.txt")
   local seconds=${stats% *} kib=${stats#* }
   awk -v n="$name" -v s="$seconds" -v k="$kib" -v m="$size" \
     'BEGIN { printf "%-28s %7.2f s %8.1f MiB/s %8.1f MiB peak\n", n, s, (s > 0 ? m / s : 0), k / 1024 }'

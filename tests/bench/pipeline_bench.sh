@@ -7,6 +7,7 @@
 #
 #   bash tests/bench/pipeline_bench.sh [SIZES_MIB] [ROUNDS]   (default: "256" and 5)
 #   COMPRESS_MIB=64 sets the text file of the compressed runs (0 skips them).
+#   ORVEK=/path/to/orvek measures that program instead of building this checkout's.
 #
 # orvek puts every output on the disk (fsync) before it takes its name; cp and age leave it in
 # the page cache, so each of them also has a row that ends with the output on the disk. Files
@@ -25,12 +26,16 @@ for tool in age age-keygen gzip jlha /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DORVEKAN_BUILD_TESTS=OFF \
-  -DORVEKAN_BUILD_GUI=OFF "${launcher[@]}" >/dev/null
-cmake --build build-release -j "$(nproc)" --target orvek >/dev/null
-orvek=$PWD/build-release/src/cli/orvek
+if [ -n "${ORVEK:-}" ]; then
+  orvek=$ORVEK
+else
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DORVEKAN_BUILD_TESTS=OFF \
+    -DORVEKAN_BUILD_GUI=OFF "${launcher[@]}" >/dev/null
+  cmake --build build-release -j "$(nproc)" --target orvek >/dev/null
+  orvek=$PWD/build-release/src/cli/orvek
+fi
 
 export XDG_DATA_HOME=$dir/data
 pub=$(echo secret12 | "$orvek" pubpass)
@@ -111,8 +116,8 @@ for mib in $sizes; do
   pair "decrypt" "age -d + fsync" "$dec_bin" "$age_dec && sync '$out/a.dec'" "$clear_copies"
   pair "decrypt (text)" "age -d -a" "$dec_text" "$age_dec_a" "$clear_copies"
   pair "decrypt (text)" "age -d -a + fsync" "$dec_text" "$age_dec_a && sync '$out/a.dec'" "$clear_copies"
-  sh -c "$dec_bin" >/dev/null && cmp "$f" "$dec/in.bin" && echo "(round trip ${mib} MiB binary: identical)"
-  sh -c "$dec_text" >/dev/null && cmp "$f" "$dec/in.bin" && echo "(round trip ${mib} MiB text: identical)"
+  sh -c "$dec_bin" >/dev/null 2>&1 && cmp "$f" "$dec/in.bin" && echo "(round trip ${mib} MiB binary: identical)"
+  sh -c "$dec_text" >/dev/null 2>&1 && cmp "$f" "$dec/in.bin" && echo "(round trip ${mib} MiB text: identical)"
   rm -rf "$out"
 done
 

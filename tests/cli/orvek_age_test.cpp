@@ -194,5 +194,27 @@ TEST_F(OrvekAgeTest, ADamagedFileLeavesNoOutputAndTheViewerCountsRecipients) {
         << r.out;
 }
 
+TEST_F(OrvekAgeTest, OneDecryptRunTakesAgeFilesAndContainersAndRanksTheirResults) {
+    const std::string own = Keygen();
+    const std::string other = StrangerIdentity("other.txt");
+    WriteFile(work + "copy.bin", ReadFile(work + "doc.bin"));
+    ASSERT_EQ(Run({"encrypt", "-r", pub, "doc.bin"}).exit, 0);  // doc.CRY
+    ASSERT_EQ(Run({"encrypt", "--age", "-r", own, "copy.bin"}).exit, 0);
+    WriteFile(work + "note.txt", "for the other one");
+    ASSERT_EQ(Run({"encrypt", "--age", "--text", "-r", other, "note.txt"}).exit, 0);
+
+    Result r = Run({"decrypt", "--password-file", "pw", "-o", "out", "doc.CRY", "copy.bin.age"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_TRUE(ReadFile(work + "out/doc.bin") == ReadFile(work + "doc.bin"));
+    EXPECT_TRUE(ReadFile(work + "out/copy.bin") == ReadFile(work + "doc.bin"));
+
+    // The age file for someone else is a wrong key (2), which outranks the container's success.
+    mkdir((work + "out2").c_str(), 0700);
+    r = Run({"decrypt", "--password-file", "pw", "-o", "out2", "note.txt.age", "doc.CRY"});
+    EXPECT_EQ(r.exit, 2) << r.err;
+    EXPECT_FALSE(FileExists(work + "out2/note.txt"));
+    EXPECT_TRUE(ReadFile(work + "out2/doc.bin") == ReadFile(work + "doc.bin"));
+}
+
 }  // namespace
 }  // namespace orvekan

@@ -239,6 +239,32 @@ TEST_F(OrvekRunOutputsTest, AHiddenNameIsAskedOnTheTerminalEvenWithYes) {
     EXPECT_EQ(ReadFile(work + "out/.bash_aliases"), "alias ll='ls -l'");
 }
 
+TEST_F(OrvekRunOutputsTest, AgeRunsKeepTheirOutputsApartToo) {
+    Result key = Run({"keygen"});
+    ASSERT_EQ(key.exit, 0) << key.err;
+    const std::string recipient = key.out.substr(0, key.out.find('\n'));
+    for (const char* sub : {"a", "b", "sent", "sent/b"}) mkdir((work + sub).c_str(), 0700);
+    WriteFile(work + "a/memo.txt", "from a");
+    WriteFile(work + "b/memo.txt", "from b");
+    WriteFile(work + ".own", "my own dot file");
+    // The person's own dot file is no received name: nothing to ask.
+    Result r = Run({"encrypt", "--age", "-r", recipient, "-y", "--delete-input", "-o", "sent", "a/memo.txt",
+                    "b/memo.txt", ".own"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, "sent/memo.txt.age\nsent/memo.txt0.age\nsent/.own.age\n");
+    // Two received files of one name decrypt side by side.
+    ASSERT_EQ(rename((work + "sent/memo.txt0.age").c_str(), (work + "sent/b/memo.txt.age").c_str()), 0);
+    r = Run({"decrypt", "-y", "--delete-input", "-o", "out", "sent/memo.txt.age", "sent/b/memo.txt.age"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(ReadFile(work + "out/memo.txt"), "from a");
+    EXPECT_EQ(ReadFile(work + "out/memo0.txt"), "from b");
+    // A received hidden name is not written on -y.
+    r = Run({"decrypt", "-y", "-o", "out", "sent/.own.age"});
+    EXPECT_EQ(r.exit, 1) << r.err;
+    EXPECT_NE(r.err.find("隠しファイルの名前のため、復号化しませんでした。"), std::string::npos) << r.err;
+    EXPECT_FALSE(FileExists(work + "out/.own"));
+}
+
 TEST_F(OrvekRunOutputsTest, AReceivedNameIsWrittenAsItIsPrinted) {
     mkdir((work + "sender").c_str(), 0700);
     WriteFile(work + "sender/a\x1b[2Jb\tc.txt", "escaped");

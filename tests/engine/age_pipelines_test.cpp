@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "engine/age_pipelines.h"
+#include "common/file_system_calls.h"
+#include "support/recording_calls.h"
 #include "support/test_support.h"
 
 namespace orvekan {
@@ -92,6 +94,25 @@ TEST_F(AgePipelines, FailedAuthenticationLeavesTheFinalNameAsItWas) {
         EXPECT_EQ(FolderNames(dir.path()),
                   (std::vector<std::string>{"damaged.age", "in.bin", "in.bin.age", "out.bin"}))
             << c.what << ": a staged file stayed behind";
+    }
+}
+
+TEST_F(AgePipelines, AFullDiskIsToldAsSuchAndLeavesNothing) {
+    WriteFile(dir / "in.bin", testing::RandomBytes(300000, 9));
+    ASSERT_EQ(Encrypt(dir / "in.bin", dir / "sealed.age", false), AgeStatus::kOk);
+    for (int64_t budget : {0, 20000, 200000}) {
+        for (bool decrypt : {false, true}) {
+            SCOPED_TRACE((decrypt ? "decrypt after " : "encrypt after ") + std::to_string(budget));
+            testing::RecordingCalls calls;
+            calls.FailWritesAfter(budget, ENOSPC);
+            {
+                ScopedFileSystemCalls use(calls);
+                EXPECT_EQ(decrypt ? Decrypt(dir / "sealed.age", dir / "out", identity)
+                                  : Encrypt(dir / "in.bin", dir / "out", true),
+                          AgeStatus::kDiskFull);
+            }
+            EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"in.bin", "sealed.age"}));
+        }
     }
 }
 
