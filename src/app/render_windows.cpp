@@ -127,7 +127,10 @@ void RenderEncryptionWindows(Forms& forms, const QString& sample) {
 
     TOrvek12& batch = *forms.Orvek12;
     batch.Panel->SetDirectory(plain);
-    batch.Panel->AddFiles({plain + "見積書.xls", plain + "議事録 2026-12.doc"});
+    // Two long names that differ only at their end.
+    batch.Panel->AddFiles({plain + "見積書.xls", plain + "議事録 2026-12.doc",
+                           plain + "2026年度 第3四半期 営業部 売上集計と来期予算案の比較資料 最終版.xls",
+                           plain + "2026年度 第3四半期 営業部 売上集計と来期予算案の比較資料 修正版.xls"});
     for (int i = 0; i < batch.Panel->FileListBox1->count(); ++i) {
         if (batch.Panel->FileListBox1->item(i)->text() == "readme.txt") {
             batch.Panel->FileListBox1->item(i)->setSelected(true);
@@ -163,6 +166,8 @@ void RenderEncryptionWindows(Forms& forms, const QString& sample) {
     forms.OrvekView->ShowWithFilters(TOrvek1::kViewerFilter);
     forms.OrvekView->FilterComboBox1->setCurrentIndex(2);
     forms.OrvekView->FilterComboBox1Change();
+    // The headers are read in the background.
+    while (forms.OrvekView->Listing()) QApplication::processEvents(QEventLoop::AllEvents, 10);
     Save(forms.OrvekView.get(), "33-viewer");
     forms.OrvekView->hide();
 
@@ -170,6 +175,14 @@ void RenderEncryptionWindows(Forms& forms, const QString& sample) {
     screen.Progress->ShowFile(3, plain + "議事録 2026-12.doc");
     screen.Progress->SetProgress(42, 100);
     Save(screen.Progress, "34-progress");
+    auto overwrite = MakeChoiceBox(
+        ChoiceQuestion{PromptMessage{"出力場所に、既に '見積書.CRY' が存在しています｡\n\r 上書きしますか？",
+                                     kCaptionConfirm, PromptIcon::Question, PromptButtons::OkCancel},
+                       "3 / 500",
+                       {"以降すべてOK", "中止"},
+                       1},
+        nullptr);
+    Save(overwrite.get(), "35-batch-overwrite-question");
     screen.Progress->End();
     screen.hide();
 }
@@ -392,6 +405,14 @@ int main(int argc, char** argv) {
     forms.Orvekshu->Panel->SetDirectory(sent);
     forms.Orvekshu->Panel->AddFiles({report, sent + "/古い見積書.xls"});
     Save(forms.Orvekshu.get(), "22-shredder");
+    auto shred = MakeChoiceBox(
+        ChoiceQuestion{PromptMessage{"ファイルを裁断します｡よろしいですか？\r\n'" + report + "'", kCaptionConfirm,
+                                     PromptIcon::Question, PromptButtons::YesNo},
+                       "3 / 500",
+                       {"すべて裁断", "中止"},
+                       1},
+        nullptr);
+    Save(shred.get(), "23-shredder-question");
     forms.Orvekshu->hide();
 
     RenderMailWindows(forms);

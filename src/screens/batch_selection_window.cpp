@@ -4,6 +4,7 @@
 #include <QShortcut>
 
 #include "screens/file_picking_panel.h"
+#include "screens/selected_files.h"
 #include "screens/ui_seam.h"
 #include "screens/widget_support.h"
 
@@ -22,6 +23,14 @@ BatchSelectionWindow::BatchSelectionWindow(UiSeam& seam, const Setup& setup)
     auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
     connect(f1, &QShortcut::activated, this,
             [this] { seam_.Help(HelpCommand::Context, helpContext); });
+}
+
+void BatchSelectionWindow::OpenFor(const std::string& currentInput) {
+    const std::string folder = PickerFolder(currentInput, {});
+    if (!folder.empty()) Panel->SetDirectory(folder);
+    show();
+    raise();
+    activateWindow();
 }
 
 }  // namespace orvekan

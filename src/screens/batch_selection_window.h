@@ -23,6 +23,10 @@ public:
     };
     BatchSelectionWindow(UiSeam& seam, const Setup& setup);
 
+    // Brings the window forward, in the folder of `currentInput` (the file on the calling
+    // screen) when there is one; otherwise where the person left it.
+    void OpenFor(const std::string& currentInput);
+
     // The selected files the screen reads (`ListBox1` lives on the panel).
     FilePickingPanel* Panel;
 

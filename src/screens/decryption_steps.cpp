@@ -3,6 +3,7 @@
 #include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/shredding.h"
+#include "screens/batch_questions.h"
 #include "screens/decryption_messages.h"
 #include "screens/ui_seam.h"
 #include "store/correspondents.h"
@@ -139,7 +140,7 @@ std::string PrepareContainer(std::span<const std::string> inputPaths, const Decr
 int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string& input,
                         const std::string& output, bool deleteAfter, const DecryptionSetup& setup,
                         DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
-                        const WorkRunner& runner) {
+                        const WorkRunner& runner, BatchQuestions* questions) {
     switch (PrivatePassword::FromTyped(view.Password()).problem()) {
         case PasswordProblem::kNone:
             break;
@@ -155,10 +156,12 @@ int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string
 
     int status = -1;
     if (!batch.empty()) {
+        UserPrompt& asker = questions ? static_cast<UserPrompt&>(*questions) : prompt;
         // What the batch has written: a later container naming the same file never replaces it.
         RunOutputs made;
         for (size_t i = 0; i < batch.size(); ++i) {
             const std::string& path = batch[i];
+            if (questions) questions->StartFile(i + 1, batch.size());
             status = -1;
             view.ShowInput(path);
             if (path.empty()) {
@@ -169,11 +172,14 @@ int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string
             std::vector<std::string> inputs{path};
             inputs.insert(inputs.end(), batch.begin() + static_cast<std::ptrdiff_t>(i) + 1, batch.end());
             const std::string prepared =
-                PrepareContainer(inputs, setup, state, view, DecryptMoment::Running, prompt, &made);
+                PrepareContainer(inputs, setup, state, view, DecryptMoment::Running, asker, &made);
+            if (questions && questions->Stopped()) break;  // "中止": this file and the rest stay
             if (prepared.empty()) continue;
             const RunOutputs::Before before = RunOutputs::Look(prepared);
-            status = DecryptPrepared(path, prepared, deleteAfter, state, view, prompt, runner);
+            status = DecryptPrepared(path, prepared, deleteAfter, state, view, asker, runner);
             made.RecordIfMade(before);
+            if (questions) questions->FileDone();
+            if (questions && questions->Stopped()) break;
         }
     } else if (input.empty()) {
         Error(prompt, "入力ファイルの指定がありません！", PromptIcon::Question);

@@ -73,14 +73,17 @@ std::string SettleOutput(std::span<const std::string> inputPaths, const std::str
                          ContainerSummary& summary, UserPrompt& prompt,
                          const RunOutputs* made = nullptr);
 
+class BatchQuestions;
+
 // The run button: a batch over `batch` when it holds paths, else the file on the screen
 // (`input`, `output`). `deleteAfter` shreds each input decrypted without fault, after asking.
-// Returns the status of the last file: 0 when it was decrypted without fault (the screen is
-// then cleared), otherwise non-zero.
+// A batch asks its per-file questions through `questions` when given, which may stop it (see
+// BatchQuestions::Done for the files reached). Returns the status of the last file: 0 when it
+// was decrypted without fault (the screen is then cleared), otherwise non-zero.
 int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string& input,
                         const std::string& output, bool deleteAfter, const DecryptionSetup& setup,
                         DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
-                        const WorkRunner& runner);
+                        const WorkRunner& runner, BatchQuestions* questions = nullptr);
 
 // The messages of the screen that name the input file.
 PromptMessage ProbeRefusalMessage(ProbeStatus status, const std::string& path, DecryptMoment moment);

@@ -11,10 +11,13 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
+#include "screens/folder_listing.h"
 #include "screens/folder_navigator.h"
+#include "screens/long_names.h"
 #include "screens/selected_files.h"
 #include "screens/ui_seam.h"
 #include "screens/widget_support.h"
@@ -73,6 +76,8 @@ FilePickingPanel::FilePickingPanel(UiSeam& seam, const std::string& filterList, 
         }
     });
     ListBox1 = list;
+    FitListItems(FileListBox1, style()->standardIcon(QStyle::SP_FileIcon));
+    FitListItems(ListBox1);
 
     for (const FileFilter& f : ParseFilterList(filterList)) {
         FilterComboBox1->addItem(Q(f.description), Q(f.mask));
@@ -96,7 +101,7 @@ void FilePickingPanel::Clear() {
 }
 
 void FilePickingPanel::AddFiles(const std::vector<std::string>& paths) {
-    for (const std::string& p : paths) AddSelectedFile(entries_, p);
+    AddSelectedFiles(entries_, paths);
     ShowEntries();
 }
 
@@ -125,29 +130,38 @@ void FilePickingPanel::Edit1Change() { FillFileList(); }
 void FilePickingPanel::FillFileList() {
     FileListBox1->clear();
     // Several masks may be given, separated by ";" as in "*.cry;*.txt"; matching ignores case.
-    QStringList masks = edit1->text().split(';', Qt::SkipEmptyParts);
-    for (QString& m : masks) m = m.trimmed();
-    if (masks.isEmpty()) return;
-    QDir dir(Q(Directory()));
-    dir.setNameFilters(masks);
-    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
-    dir.setSorting(QDir::Name | QDir::IgnoreCase);
-    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
-    for (const QString& name : dir.entryList()) new QListWidgetItem(icon, name, FileListBox1);
+    const std::vector<std::string> names =
+        MatchingFileNames(Directory(), edit1->text().split(';', Qt::SkipEmptyParts));
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(names.size()));
+    for (const std::string& n : names) items << Q(n);
+    // One change of the list however many files the folder holds; the icon is the list's own.
+    FileListBox1->addItems(items);
 }
 
 void FilePickingPanel::ShowEntries() {
+    // One change of the list however long it is: thousands of files are shown at once.
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(entries_.size()));
+    for (const std::string& e : entries_) items << Q(e);
+    ListBox1->setUpdatesEnabled(false);
     ListBox1->clear();
-    for (const std::string& e : entries_) ListBox1->addItem(Q(e));
+    ListBox1->addItems(items);
+    ListBox1->setUpdatesEnabled(true);
 }
 
 void FilePickingPanel::AddFileListSelection() {
     // In the file list's order, not the order the items were picked in.
     const std::string directory = Directory();
-    for (int i = 0; i < FileListBox1->count(); ++i) {
-        const QListWidgetItem* item = FileListBox1->item(i);
-        if (item->isSelected()) AddSelectedFile(entries_, JoinDirectory(directory, S(item->text())));
+    QModelIndexList selected = FileListBox1->selectionModel()->selectedIndexes();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<size_t>(selected.size()));
+    for (const QModelIndex& index : selected) {
+        paths.push_back(JoinDirectory(directory, S(index.data().toString())));
     }
+    AddSelectedFiles(entries_, paths);
     ShowEntries();
 }
 

@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "screens/folder_listing.h"
+#include "screens/long_names.h"
 #include "screens/widget_support.h"
 
 namespace orvekan {
@@ -40,6 +42,7 @@ FolderNavigator::FolderNavigator(QComboBox* drives, QListWidget* tree, QLabel* l
                                  QObject* parent)
     : QObject(parent), drives_(drives), tree_(tree), label_(label) {
     connect(tree_, &QListWidget::itemActivated, this, &FolderNavigator::OpenItem);
+    FitListItems(tree_);
     FillDrives();
 }
 
@@ -99,17 +102,20 @@ void FolderNavigator::FillTree() {
     int depth = 0;
     for (const QString& p : way) {
         const QString name = (p == root) ? p : QFileInfo(p).fileName();
-        auto* item = new QListWidgetItem(open, QString(depth * 2, ' ') + name, tree_);
+        auto* item = new QListWidgetItem(open, name, tree_);
         item->setData(Qt::UserRole, p);
+        item->setData(kIndentRole, depth);
         ++depth;
     }
     tree_->setCurrentRow(tree_->count() - 1);
-    const QStringList children =
-        QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name);
-    for (const QString& child : children) {
+    // Read without a stat of every file: the folder may hold a hundred thousand.
+    for (const std::string& name : SubfolderNames(directory_)) {
+        const QString child = Q(name);
         const QString full = dir == "/" ? "/" + child : dir + "/" + child;
-        auto* item = new QListWidgetItem(closed, QString(depth * 2, ' ') + child, tree_);
+        // The name alone is the text, so typing a name jumps to it.
+        auto* item = new QListWidgetItem(closed, child, tree_);
         item->setData(Qt::UserRole, full);
+        item->setData(kIndentRole, depth);
     }
     if (label_) {
         // The end of a long path tells more than its beginning.

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,12 +23,14 @@
 #include "engine/run_outputs.h"
 #include "engine/shredding.h"
 #include "screens/about_box.h"
+#include "screens/batch_questions.h"
 #include "screens/add_book.h"
 #include "screens/encryption_checks.h"
 #include "screens/file_picking_panel.h"
 #include "screens/forms.h"
 #include "screens/menu_item_help.h"
 #include "screens/orvek12.h"
+#include "screens/selected_files.h"
 #include "screens/orvek2.h"
 #include "screens/orvek_dir.h"
 #include "screens/orvek_sign.h"
@@ -207,7 +210,7 @@ void TOrvek1::FormCreate() {
         CheckBox8->setChecked(false);
         CheckBox8->setEnabled(false);
     }
-    openDirectory_ = "/";
+    openDirectory_ = S(QDir::homePath());
 }
 
 void TOrvek1::FormActivate() {
@@ -253,8 +256,9 @@ std::string TOrvek1::SettleOutput(const std::string& source, const char* extensi
     // In a batch the output may be none of the batch's files: one not read yet would be lost.
     std::vector<std::string> inputs = {S(Edit1->text())};
     if (batchInputs_) inputs = *batchInputs_;
+    UserPrompt& asker = batchQuestions_ ? static_cast<UserPrompt&>(*batchQuestions_) : forms_.seam;
     const SettledOutput settled = SettleEncryptionOutput(State().settings.encryptDir, source,
-                                                         extension, inputs, forms_.seam, batchOutputs_);
+                                                         extension, inputs, asker, batchOutputs_);
     if (settled.refusal == OutputRefusal::kSameAsInput) {
         forms_.seam.Show(SameInputOutputMessage(S(Edit1->text())));
         return {};
@@ -289,7 +293,7 @@ void TOrvek1::OptionBoxChanged(QCheckBox* box, std::string& value) {
 
 void TOrvek1::SpeedButton1Click() {
     if (Running()) return;
-    FileDialogRequest request{"開く", openDirectory_, "*.*", kOpenFilter, 1};
+    FileDialogRequest request{"開く", PickerFolder(S(Edit1->text()), openDirectory_), "*.*", kOpenFilter, 1};
     if (std::optional<std::string> chosen = forms_.seam.OpenFileName(request)) {
         const std::string path = *chosen;
         Edit1->clear();
@@ -410,6 +414,8 @@ void TOrvek1::RunBatch() {
     const int count = static_cast<int>(entries.size());
     Progress->Begin(count);
     batchInputs_ = &entries;
+    BatchQuestions questions(forms_.seam);
+    batchQuestions_ = &questions;
     // An entry whose output name an earlier entry has written gets a numbered name instead.
     RunOutputs made;
     batchOutputs_ = &made;
@@ -417,6 +423,7 @@ void TOrvek1::RunBatch() {
     for (; i < count && !closePending_; ++i) {
         const std::string& entry = entries[static_cast<size_t>(i)];
         fileNumber_ = i + 1;
+        questions.StartFile(static_cast<size_t>(i) + 1, entries.size());
         ContainerHeader header;
         const int kind = ReadContainerHeader(entry, header);
         if (kind != kContainerNone) {
@@ -428,16 +435,18 @@ void TOrvek1::RunBatch() {
         }
         Edit1->setText(Q(entry));
         SettleOutputs(entry);
+        if (questions.Stopped()) break;  // "中止": this file and the rest stay listed
         const RunOutputs::Before binaryBefore = RunOutputs::Look(S(Edit2->text()));
         const RunOutputs::Before textBefore = RunOutputs::Look(S(Edit3->text()));
         ReportRun(RunEncryption());
         made.RecordIfMade(binaryBefore);
         made.RecordIfMade(textBefore);
     }
+    batchQuestions_ = nullptr;
     batchInputs_ = nullptr;
     batchOutputs_ = nullptr;
     batch.Clear();
-    // A batch stopped by closing the window keeps the files it has not reached.
+    // A batch stopped by closing the window or by "中止" keeps the files it has not reached.
     batch.AddFiles({entries.begin() + i, entries.end()});
     ClearFiles();
 }
@@ -448,11 +457,7 @@ void TOrvek1::ClearFiles() {
     Edit3->clear();
 }
 
-void TOrvek1::SpeedButton4Click() {
-    forms_.Orvek12->show();
-    forms_.Orvek12->raise();
-    forms_.Orvek12->activateWindow();
-}
+void TOrvek1::SpeedButton4Click() { forms_.Orvek12->OpenFor(S(Edit1->text())); }
 
 void TOrvek1::SpeedButton5Click() {
     State().viewer.viewerPickMode = 0;

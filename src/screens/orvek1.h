@@ -19,6 +19,7 @@ class QToolButton;
 
 namespace orvekan {
 
+class BatchQuestions;
 class Forms;
 class PipelineRunner;
 class RunOutputs;
@@ -126,8 +127,9 @@ private:
     Forms& forms_;
     PipelineRunner* runner_;
     std::string lastBaseName_;
-    std::string openDirectory_ = "/";
+    std::string openDirectory_;
     const std::vector<std::string>* batchInputs_ = nullptr;  // the files of a batch under way
+    BatchQuestions* batchQuestions_ = nullptr;               // its per-file questions
     const RunOutputs* batchOutputs_ = nullptr;                // what that batch has written
     int fileNumber_ = 1;  // the file's number in the run, for the progress dialog
     bool activating_ = false;

@@ -15,11 +15,13 @@
 
 #include "common/file_name.h"
 #include "screens/about_box.h"
+#include "screens/batch_questions.h"
 #include "screens/orvek1.h"
 #include "screens/add_book.h"
 #include "screens/file_picking_panel.h"
 #include "screens/forms.h"
 #include "screens/orvek22.h"
+#include "screens/selected_files.h"
 #include "screens/orvek_dir.h"
 #include "screens/orvek_view.h"
 #include "screens/pipeline_runner.h"
@@ -165,7 +167,7 @@ void TOrvek2::FormCreate() {
         s.check8 = "False";
         CheckBox6->setChecked(false);
     }
-    openDirectory_ = s.homeDir;
+    openDirectory_ = ContainerFolder();
 }
 
 void TOrvek2::FormActivate() {
@@ -200,7 +202,7 @@ void TOrvek2::Prepare(const std::string& path) {
 void TOrvek2::SpeedButton1Click() {
     FileDialogRequest request;
     request.caption = "開く";
-    request.directory = openDirectory_;
+    request.directory = PickerFolder(S(Edit1->text()), openDirectory_);
     request.fileName = "*.cry";
     request.filter = kOpenFilter;
     const std::optional<std::string> chosen = forms_.seam.OpenFileName(request);
@@ -217,7 +219,8 @@ WorkRunner TOrvek2::Runner() {
         }
         const std::string programDir = State().startup.programDir;
         return runner_->Run([&](const ProgressCallback& progress, UserPrompt& prompt) {
-            work(PipelineContext{programDir, progress}, prompt);
+            work(PipelineContext{programDir, progress},
+                 batchQuestions_ ? static_cast<UserPrompt&>(*batchQuestions_) : prompt);
         });
     };
 }
@@ -235,9 +238,19 @@ void TOrvek2::SpeedButton2Click() {
         Progress->Begin(paths.empty() ? 1 : static_cast<int>(paths.size()));
         fileNumber_ = 0;
         runningFile_.clear();
+        BatchQuestions questions(forms_.seam);
+        if (!paths.empty()) batchQuestions_ = &questions;
         RunDecryptionScreen(paths, S(Edit1->text()), S(Edit2->text()), CheckBox6->isChecked(),
-                            Setup(), State().decryption, *this, forms_.seam, Runner());
-        if (!paths.empty()) batch.Clear();
+                            Setup(), State().decryption, *this, forms_.seam, Runner(),
+                            batchQuestions_);
+        batchQuestions_ = nullptr;
+        if (!paths.empty()) {
+            batch.Clear();
+            // "中止" keeps the files the batch has not finished.
+            if (questions.Stopped()) {
+                batch.AddFiles({paths.begin() + static_cast<std::ptrdiff_t>(questions.Done()), paths.end()});
+            }
+        }
         Progress->End();
     }
     running_ = false;
@@ -274,11 +287,7 @@ void TOrvek2::CheckBox6Click() {
     s.check8 = YesNo(CheckBox6->isChecked());
 }
 
-void TOrvek2::SpeedButton4Click() {
-    forms_.Orvek22->show();
-    forms_.Orvek22->raise();
-    forms_.Orvek22->activateWindow();
-}
+void TOrvek2::SpeedButton4Click() { forms_.Orvek22->OpenFor(S(Edit1->text())); }
 
 void TOrvek2::SpeedButton5Click() {
     State().viewer.viewerPickMode = 1;

@@ -20,6 +20,7 @@ class QToolButton;
 
 namespace orvekan {
 
+class BatchQuestions;
 class Forms;
 class PipelineRunner;
 class TProgressDialog;
@@ -111,6 +112,7 @@ private:
     Forms& forms_;
     PipelineRunner* runner_;
     std::string openDirectory_;  // where the open dialog starts
+    BatchQuestions* batchQuestions_ = nullptr;  // the per-file questions of a batch under way
     bool running_ = false;
     bool closePending_ = false;
     bool viewerOpened_ = false;  // the viewer was opened here to pick a container  // closed during a run: close once it ends

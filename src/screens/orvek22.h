@@ -1,9 +1,15 @@
 // "複数ﾌｧｲﾙの選択（復号化）": the batch of containers for the decryption screen.
 #pragma once
 
+#include <string>
+
 #include "screens/batch_selection_window.h"
 
 namespace orvekan {
+
+// Where containers are looked for first: the folder they are written to (`EncryptDir`), or
+// the person's home folder when none is set.
+std::string ContainerFolder();
 
 class TOrvek22 : public BatchSelectionWindow {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,6 +11,7 @@
 #include <QToolButton>
 
 #include "screens/about_box.h"
+#include "screens/batch_questions.h"
 #include "screens/file_picking_panel.h"
 #include "screens/forms.h"
 #include "screens/pipeline_runner.h"
@@ -71,7 +73,8 @@ TOrvekshu::TOrvekshu(Forms& forms) : QMainWindow(nullptr), forms_(forms) {
     Panel = new FilePickingPanel(forms_.seam, kFilter, client);
     Panel->setObjectName("Panel");
     Panel->move(0, kToolBarHeight);
-    Panel->SetDirectory("/");
+    // Opens in the person's home folder, where their own files are.
+    Panel->SetDirectory(S(QDir::homePath()));
     client->setFixedSize(FilePickingPanel::kWidth, kToolBarHeight + FilePickingPanel::kHeight);
 
     auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
@@ -94,17 +97,20 @@ void TOrvekshu::SpeedButton2Click() {
         const std::vector<std::string> entries = Panel->Entries();
         Progress->Begin(static_cast<int>(entries.size()));
         int number = 0;
-        // The question comes from the worker through the runner's prompt, on this thread.
-        run = ShredListedFiles(entries, forms_.seam,
+        // The question comes from the worker and is shown on this thread.
+        BatchQuestions questions(forms_.seam, "すべて裁断");
+        questions_ = &questions;
+        run = ShredListedFiles(entries, forms_.seam, questions,
                                [&](const std::string& path, const PipelineWork& work) {
                                    Progress->ShowFile(++number, path);
                                    return runner_->Run([&](const ProgressCallback& progress, UserPrompt& prompt) {
                                        work(PipelineContext{State().startup.programDir, progress}, prompt);
                                    });
                                });
+        questions_ = nullptr;
         Progress->End();
     }
-    // The list keeps exactly the declined and failed files.
+    // The list keeps exactly the declined and failed files, and those a stop left unreached.
     if (!run.destroyed.empty()) {
         Panel->Clear();
         Panel->AddFiles(run.kept);
@@ -132,6 +138,8 @@ void TOrvekshu::KA2Click() { forms_.seam.RunModal(*forms_.AboutBox); }
 void TOrvekshu::closeEvent(QCloseEvent* event) {
     // A file being overwritten is finished first; the window hides once the run ends.
     if (running_) {
+        // The run stops after the file at hand; the others stay listed.
+        if (questions_) questions_->Stop();
         closePending_ = true;
         event->ignore();
         return;

@@ -12,6 +12,7 @@ class QToolButton;
 
 namespace orvekan {
 
+class BatchQuestions;
 class FilePickingPanel;
 class Forms;
 class PipelineRunner;
@@ -58,6 +59,7 @@ private:
     PipelineRunner* runner_;
     bool running_ = false;
     bool closePending_ = false;
+    BatchQuestions* questions_ = nullptr;  // of the run under way
 };
 
 }  // namespace orvekan

@@ -2,20 +2,25 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QShortcut>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
+#include <algorithm>
+#include <chrono>
 
+#include "screens/folder_listing.h"
 #include "screens/folder_navigator.h"
 #include "screens/forms.h"
+#include "screens/long_names.h"
+#include "screens/orvek2.h"
 #include "screens/selected_files.h"
 #include "screens/ui_seam.h"
+#include "screens/viewer_model.h"
 #include "screens/viewer_rows.h"
 #include "screens/widget_support.h"
 #include "store/program_state.h"
@@ -23,11 +28,16 @@
 namespace orvekan {
 namespace {
 
-constexpr const char* kColumnTitles[] = {"ファイル名", "元のファイル名", "文書タイトル", "発信者名",
-                                         "宛先名",     "作成日",         "作成時間"};
 constexpr int kColumnWidths[] = {110, 110, 130, 80, 80, 84, 64};
 
+// Rows are handed to the grid at least this often while a folder is read, so the first ones
+// show at once and the window keeps answering between batches.
+constexpr auto kBatchInterval = std::chrono::milliseconds(40);
+constexpr size_t kMaxBatchRows = 4096;
+
 }  // namespace
+
+TOrvekView::~TOrvekView() { StopListing(); }
 
 TOrvekView::TOrvekView(Forms& forms) : QWidget(nullptr, Qt::Window), forms_(forms) {
     setObjectName("OrvekView");
@@ -48,11 +58,17 @@ TOrvekView::TOrvekView(Forms& forms) : QWidget(nullptr, Qt::Window), forms_(form
     Label3 = Place<QLabel>(this, "Label3", {68, 66, 118, 18});
     DirectoryListBox1 = Place<QListWidget>(this, "DirectoryListBox1", {6, 86, 180, 298});
     FilterComboBox1 = Place<QComboBox>(this, "FilterComboBox1", {6, 390, 180, 24});
-    // The source of the grid, not a list the person reads.
-    FileListBox1 = Place<QListWidget>(this, "FileListBox1", {0, 0, 0, 0});
-    FileListBox1->hide();
-    StringGrid1 = Place<QTableWidget>(this, "StringGrid1", {192, 38, 662, 376}, 0, 7);
+    StringGrid1 = Place<QTableView>(this, "StringGrid1", {192, 38, 662, 376});
+    Rows = new ViewerModel(this);
+    StringGrid1->setModel(Rows);
     StringGrid1->verticalHeader()->hide();
+    // Long names are cut in the middle, so names that differ at their end still differ; the
+    // tooltip shows them whole.
+    ShowLongNamesWhole(StringGrid1);
+    StringGrid1->setWordWrap(false);
+    // Until a title is clicked the rows keep the order of the folder listing.
+    StringGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    StringGrid1->setSortingEnabled(true);
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -65,7 +81,7 @@ TOrvekView::TOrvekView(Forms& forms) : QWidget(nullptr, Qt::Window), forms_(form
             &TOrvekView::DirectoryListBox1Change);
     connect(DriveComboBox1, &QComboBox::activated, this, &TOrvekView::DriveComboBox1Change);
     connect(FilterComboBox1, &QComboBox::activated, this, &TOrvekView::FilterComboBox1Change);
-    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, &TOrvekView::StringGrid1DblClick);
+    connect(StringGrid1, &QTableView::doubleClicked, this, &TOrvekView::StringGrid1DblClick);
     connect(SpeedButton2, &QToolButton::clicked, this, &TOrvekView::SpeedButton1Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &TOrvekView::SpeedButton3Click);
     auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
@@ -77,10 +93,7 @@ TOrvekView::TOrvekView(Forms& forms) : QWidget(nullptr, Qt::Window), forms_(form
 void TOrvekView::FormCreate() {
     const std::string& encryptDir = State().settings.encryptDir;
     SetDirectory(encryptDir.empty() ? State().startup.programDir : encryptDir);
-    for (int c = 0; c < 7; ++c) {
-        StringGrid1->setHorizontalHeaderItem(c, new QTableWidgetItem(Q(kColumnTitles[c])));
-        StringGrid1->setColumnWidth(c, kColumnWidths[c]);
-    }
+    for (int c = 0; c < ViewerModel::kColumns; ++c) StringGrid1->setColumnWidth(c, kColumnWidths[c]);
     State().viewer.viewerRecipientFilter = kAllRecipients;
 }
 
@@ -91,7 +104,6 @@ void TOrvekView::ShowWithFilters(const std::string& filterList) {
     }
     FilterComboBox1->setCurrentIndex(0);
     mask_ = FilterComboBox1->currentData().toString();
-    FillFileList();
     show();
     raise();
     activateWindow();
@@ -108,38 +120,108 @@ void TOrvekView::FormActivate() {
 
 void TOrvekView::FormClose() { State().viewer.viewerRecipientFilter = kAllRecipients; }
 
-void TOrvekView::FillFileList() {
-    FileListBox1->clear();
-    QDir dir(Q(Directory()));
-    dir.setNameFilters(mask_.split(';', Qt::SkipEmptyParts));
-    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
-    dir.setSorting(QDir::Name | QDir::IgnoreCase);
-    FileListBox1->addItems(dir.entryList());
+void TOrvekView::Refresh() {
+    const std::string directory = Directory();
+    const std::string filter = State().viewer.viewerRecipientFilter;
+    const std::string key = directory + '\n' + S(mask_) + '\n' + filter;
+    // The same list being read already is as fresh as a new reading would be.
+    if (listing_ && key == shownKey_) return;
+    StopListing();
+    // The folder read anew keeps what it shows until the new list is in; anything else shows
+    // its rows as they come.
+    const bool sameList = key == shownKey_;
+    keepSelected_ = SelectedFile();
+    if (!sameList) {
+        Rows->Clear();
+        keepSelected_.clear();
+    }
+    shownKey_ = key;
+    listing_ = true;
+    const unsigned generation = ++generation_;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    cancel_ = cancel;
+    QStringList masks = mask_.split(';', Qt::SkipEmptyParts);
+    reader_ = std::thread([this, generation, cancel, directory, filter, masks, sameList,
+                           previous = memory_] {
+        // Reading headers waits mostly on the system: a reader per core keeps them all busy.
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        ViewerListingRequest request{directory, MatchingFileNames(directory, masks, cancel.get()), filter,
+                                     previous.get(), cancel.get(), std::min(cores, 4u)};
+        std::vector<ViewerRow> pending;
+        std::vector<ViewerRow> whole;
+        auto last = std::chrono::steady_clock::now();
+        auto send = [&] {
+            QMetaObject::invokeMethod(
+                this, [this, generation, rows = std::move(pending)]() mutable { TakeBatch(generation, std::move(rows)); },
+                Qt::QueuedConnection);
+            pending.clear();
+            last = std::chrono::steady_clock::now();
+        };
+        ViewerListing listing = ListContainersInBatches(request, 1, [&](std::vector<ViewerRow>&& rows) {
+            std::vector<ViewerRow>& into = sameList ? whole : pending;
+            into.insert(into.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+            if (!sameList && (pending.size() >= kMaxBatchRows ||
+                              std::chrono::steady_clock::now() - last >= kBatchInterval)) {
+                send();
+            }
+        });
+        if (!listing.complete) return;
+        if (!pending.empty()) send();
+        auto memory = std::make_shared<const ViewerMemory>(std::move(listing.memory));
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, memory, rows = std::move(whole), read = listing.headersRead,
+             sameList]() mutable {
+                FinishListing(generation, memory, std::move(rows), read, sameList);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-void TOrvekView::ClearGrid() { StringGrid1->setRowCount(0); }
+void TOrvekView::StopListing() {
+    if (cancel_) cancel_->store(true);
+    // The reader stops within one file: it checks the flag before each.
+    if (reader_.joinable()) reader_.join();
+    listing_ = false;
+}
 
-void TOrvekView::Refresh() {
-    // The folder is read anew, so files made since the last look show too.
-    FillFileList();
-    std::vector<std::string> names;
-    names.reserve(static_cast<size_t>(FileListBox1->count()));
-    for (int i = 0; i < FileListBox1->count(); ++i) names.push_back(S(FileListBox1->item(i)->text()));
-    const std::vector<ViewerRow> rows =
-        ListContainers(Directory(), names, State().viewer.viewerRecipientFilter);
+void TOrvekView::TakeBatch(unsigned generation, std::vector<ViewerRow>&& rows) {
+    if (generation != generation_) return;
+    Rows->Append(std::move(rows));
+}
 
-    // Exactly the listed rows: nothing of an earlier, longer list stays below them.
-    StringGrid1->setUpdatesEnabled(false);
-    StringGrid1->clearContents();
-    StringGrid1->setRowCount(static_cast<int>(rows.size()));
-    int r = 0;
-    for (const ViewerRow& row : rows) {
-        const std::string* values[] = {&row.fileName, &row.sourceName, &row.title, &row.fromName,
-                                       &row.toName,   &row.createdDate, &row.createdTime};
-        for (int c = 0; c < 7; ++c) StringGrid1->setItem(r, c, new QTableWidgetItem(Q(*values[c])));
-        ++r;
+void TOrvekView::FinishListing(unsigned generation, std::shared_ptr<const ViewerMemory> memory,
+                               std::vector<ViewerRow>&& wholeList, size_t headersRead,
+                               bool replace) {
+    if (generation != generation_) return;
+    if (reader_.joinable()) reader_.join();
+    memory_ = std::move(memory);
+    headersRead_ = headersRead;
+    if (replace) {
+        // Exactly the listed rows: nothing of an earlier, longer list stays below them.
+        Rows->Replace(std::move(wholeList));
+        if (!keepSelected_.empty()) SelectFile(keepSelected_);
+    } else if (Rows->SortColumn() >= 0) {
+        // The batches came in below each other; the selection follows its file.
+        Rows->Resort();
     }
-    StringGrid1->setUpdatesEnabled(true);
+    keepSelected_.clear();
+    listing_ = false;
+    emit Listed();
+}
+
+std::string TOrvekView::SelectedFile() const {
+    const QModelIndex current = StringGrid1->currentIndex();
+    if (!current.isValid() || current.row() >= Rows->rowCount()) return {};
+    return Rows->Row(current.row()).fileName;
+}
+
+void TOrvekView::SelectFile(const std::string& name) {
+    const int row = Rows->FindFile(name);
+    if (row < 0) return;
+    StringGrid1->setCurrentIndex(Rows->index(row, 0));
+    StringGrid1->selectRow(row);
+    StringGrid1->scrollTo(Rows->index(row, 0));
 }
 
 void TOrvekView::SpeedButton1Click() { Refresh(); }
@@ -150,9 +232,8 @@ void TOrvekView::FilterComboBox1Change() {
 }
 
 void TOrvekView::DirectoryListBox1Change() {
-    // The grid is filled again by the next display, filter change or activation.
-    ClearGrid();
-    FillFileList();
+    // The new folder's rows come in at once, read in the background.
+    Refresh();
 }
 
 void TOrvekView::DriveComboBox1Change() {
@@ -166,11 +247,19 @@ void TOrvekView::DriveComboBox1Change() {
 }
 
 void TOrvekView::StringGrid1DblClick() {
-    if (State().viewer.viewerPickMode != 1) return;
-    const int row = StringGrid1->currentRow();
-    const QTableWidgetItem* item = row >= 0 ? StringGrid1->item(row, 0) : nullptr;
-    if (!item || item->text().isEmpty()) return;
-    State().startup.startupFile = JoinDirectory(Directory(), S(item->text()));
+    const std::string name = SelectedFile();
+    if (name.empty()) return;
+    State().startup.startupFile = JoinDirectory(Directory(), name);
+    if (State().viewer.viewerPickMode != 1) {
+        // Outside pick mode the container opens on the decryption screen, which takes it from
+        // `StartupFile` as it is activated; the viewer stays open beside it.
+        TOrvek2& screen = *forms_.Orvek2;
+        screen.show();
+        screen.raise();
+        screen.activateWindow();
+        screen.FormActivate();
+        return;
+    }
     hide();
     emit FilePicked();
 }

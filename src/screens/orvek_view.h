@@ -5,23 +5,31 @@
 #pragma once
 
 #include <QWidget>
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 class QComboBox;
 class QLabel;
 class QListWidget;
-class QTableWidget;
+class QTableView;
 class QToolButton;
 
 namespace orvekan {
 
 class FolderNavigator;
 class Forms;
+class ViewerModel;
+struct ViewerMemory;
+struct ViewerRow;
 
 class TOrvekView : public QWidget {
     Q_OBJECT
 public:
     explicit TOrvekView(Forms& forms);
+    ~TOrvekView() override;
 
     // How an opener shows the viewer: its filter list (the first entry is in force), then the
     // window comes forward and is activated.
@@ -36,8 +44,17 @@ public:
     void SpeedButton1Click();  // the display button, SpeedButton2
     void SpeedButton3Click();        // help
 
-    // Lists the containers of the file list, for `ViewerRecipientFilter`.
+    // Lists the containers of the folder that match the mask, for `ViewerRecipientFilter`.
+    // The headers are read off the window's thread and the rows come in batches; a file whose
+    // size and time are those of the last look is not read again. Refreshing the folder shown
+    // keeps its rows and the selected file until the new list is complete; another folder,
+    // mask or filter empties the grid at once. A listing under way for anything else is
+    // dropped.
     void Refresh();
+    // A listing is under way; `Listed` is sent when it is complete.
+    bool Listing() const { return listing_; }
+    // How many headers the last complete listing read (the others were unchanged).
+    size_t HeadersRead() const { return headersRead_; }
 
     // The folder the list shows (no trailing "/", except "/").
     std::string Directory() const;
@@ -50,14 +67,16 @@ public:
     QLabel* Label3;                  // the current folder
     QListWidget* DirectoryListBox1;  // folders
     QComboBox* FilterComboBox1;      // file types
-    QListWidget* FileListBox1;       // the files to list (never shown)
-    QTableWidget* StringGrid1;       // the headers, one row per container
+    QTableView* StringGrid1;         // the headers, one row per container
+    ViewerModel* Rows;               // the model of StringGrid1
 
     static constexpr int kHelpContext = 160;
 
 signals:
     // A double click in pick mode put a container into `StartupFile` and hid the viewer.
     void FilePicked();
+    // A listing is complete and shown.
+    void Listed();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -65,12 +84,28 @@ protected:
 
 private:
     void FormCreate();
-    void FillFileList();
-    void ClearGrid();
+    void StopListing();
+    void TakeBatch(unsigned generation, std::vector<ViewerRow>&& rows);
+    void FinishListing(unsigned generation, std::shared_ptr<const ViewerMemory> memory,
+                       std::vector<ViewerRow>&& wholeList, size_t headersRead, bool replace);
+    void SelectFile(const std::string& name);
+    std::string SelectedFile() const;
 
     Forms& forms_;
     FolderNavigator* navigator_;
     QString mask_ = "*.cry";
+
+    // The listing under way on `reader_`; results of an earlier one are recognised by their
+    // generation and dropped.
+    std::thread reader_;
+    std::shared_ptr<std::atomic<bool>> cancel_;
+    unsigned generation_ = 0;
+    bool listing_ = false;
+    size_t headersRead_ = 0;
+    std::string keepSelected_;  // the file to select again when the listing is in
+    // What the grid shows, and what was found in the folder's files at the last complete look.
+    std::string shownKey_;
+    std::shared_ptr<const ViewerMemory> memory_;
 };
 
 }  // namespace orvekan

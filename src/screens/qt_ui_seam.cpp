@@ -102,6 +102,32 @@ PromptAnswer QtUiSeam::Show(const PromptMessage& message) {
                                                    : PromptAnswer::Cancel;
 }
 
+std::unique_ptr<QMessageBox> MakeChoiceBox(const ChoiceQuestion& question, QWidget* parent) {
+    std::unique_ptr<QMessageBox> box = MakeMessageBox(question.message, parent);
+    if (!question.detail.empty()) box->setInformativeText(Q(question.detail));
+    for (size_t i = 0; i < question.extraButtons.size(); ++i) {
+        QPushButton* b = box->addButton(Q(question.extraButtons[i]), QMessageBox::ActionRole);
+        b->setProperty("choiceExtra", static_cast<int>(i));
+        if (static_cast<int>(i) == question.escapeExtra) box->setEscapeButton(b);
+    }
+    return box;
+}
+
+Choice QtUiSeam::Choose(const ChoiceQuestion& question) {
+    std::unique_ptr<QMessageBox> box = MakeChoiceBox(question, DialogParent());
+    box->exec();
+    const PromptAnswer careful = DeclineAnswer(question.message.buttons);
+    // The close box counts as Escape.
+    QAbstractButton* clicked = box->clickedButton();
+    if (!clicked) return Choice{careful, question.escapeExtra};
+    const QVariant extra = clicked->property("choiceExtra");
+    if (extra.isValid()) return Choice{careful, extra.toInt()};
+    for (const BoxButton& b : BoxButtons(question.message.buttons)) {
+        if (clicked == box->button(b.id)) return Choice{b.answer, -1};
+    }
+    return Choice{careful, -1};
+}
+
 namespace {
 
 using FileDialogFunction = QString (*)(QWidget*, const QString&, const QString&, const QString&,

@@ -22,6 +22,7 @@ public:
     ~QtUiSeam() override;
 
     PromptAnswer Show(const PromptMessage& message) override;
+    Choice Choose(const ChoiceQuestion& question) override;
     std::optional<std::string> OpenFileName(const FileDialogRequest& request) override;
     std::optional<std::string> SaveFileName(const FileDialogRequest& request) override;
     std::optional<FontChoice> ChooseFont(const FontChoice& initial) override;
@@ -41,6 +42,11 @@ private:
 
 // The message box QtUiSeam::Show runs, built but not shown; the buttons carry our captions.
 std::unique_ptr<QMessageBox> MakeMessageBox(const PromptMessage& message, QWidget* parent);
+
+// The box QtUiSeam::Choose runs, built but not shown: the message box with the detail under the
+// text and the extra buttons after the message's own (each carries its index in the property
+// "choiceExtra"); Escape gives the extra answer `escapeExtra`.
+std::unique_ptr<QMessageBox> MakeChoiceBox(const ChoiceQuestion& question, QWidget* parent);
 
 // "説明|*.ext|説明|*.ext" -> the filter string of Qt's file dialog.
 std::string QtFileFilter(const std::string& pairs);

@@ -1,7 +1,10 @@
 #include "screens/selected_files.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 #include "common/file_name.h"
 
@@ -17,7 +20,28 @@ bool LessIgnoringAsciiCase(const std::string& a, const std::string& b) {
         });
 }
 
+std::string FoldedAscii(const std::string& s) {
+    std::string folded(s);
+    for (char& c : folded) c = FoldAscii(c);
+    return folded;
+}
+
 }  // namespace
+
+size_t AddSelectedFiles(std::vector<std::string>& entries, const std::vector<std::string>& paths) {
+    std::unordered_set<std::string> present;
+    present.reserve(entries.size() + paths.size());
+    for (const std::string& e : entries) present.insert(FoldedAscii(e));
+    const size_t before = entries.size();
+    for (const std::string& p : paths) {
+        if (p.empty() || !present.insert(FoldedAscii(p)).second) continue;
+        entries.push_back(p);
+    }
+    if (entries.size() != before) {
+        std::sort(entries.begin(), entries.end(), LessIgnoringAsciiCase);
+    }
+    return entries.size() - before;
+}
 
 bool AddSelectedFile(std::vector<std::string>& entries, const std::string& path) {
     if (path.empty()) return false;
@@ -27,6 +51,14 @@ bool AddSelectedFile(std::vector<std::string>& entries, const std::string& path)
     entries.insert(std::upper_bound(entries.begin(), entries.end(), path, LessIgnoringAsciiCase),
                    path);
     return true;
+}
+
+std::string PickerFolder(const std::string& currentInput, const std::string& fallback) {
+    if (currentInput.empty()) return fallback;
+    const std::string folder(PathDir(currentInput));
+    struct stat st {};
+    if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fallback;
+    return folder;
 }
 
 std::string JoinDirectory(const std::string& directory, const std::string& name) {

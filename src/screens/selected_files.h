@@ -3,6 +3,7 @@
 // one entry, as they did where the list comes from).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,14 @@ namespace orvekan {
 // Adds `path` at its place in the order; false (and nothing added) when an entry equal to it
 // ignoring ASCII case is already there, or the path is empty.
 bool AddSelectedFile(std::vector<std::string>& entries, const std::string& path);
+
+// Adds each of `paths` as AddSelectedFile does, in one pass however many there are; returns
+// how many were added.
+size_t AddSelectedFiles(std::vector<std::string>& entries, const std::vector<std::string>& paths);
+
+// The folder a file picker opens in: that of `currentInput` when it is in an existing folder,
+// else `fallback`.
+std::string PickerFolder(const std::string& currentInput, const std::string& fallback);
 
 // directory + "/" + name, without doubling a trailing "/".
 std::string JoinDirectory(const std::string& directory, const std::string& name);

@@ -10,15 +10,19 @@
 
 namespace orvekan {
 
+class BatchQuestions;
+
 struct ShredRun {
-    std::vector<std::string> kept;       // declined or not destroyed, in list order
+    // declined, not destroyed, or not reached when the run was stopped, in list order
+    std::vector<std::string> kept;
     std::vector<std::string> destroyed;  // in list order
 };
 
-// Shreds `entries` in order, each after the question "ファイルを裁断します｡よろしいですか？";
-// a file that cannot be destroyed is reported and kept. An empty list is refused with its
-// message.
+// Shreds `entries` in order, each after the question "ファイルを裁断します｡よろしいですか？",
+// asked through `questions` (which may answer it for the rest, or stop the run: the files from
+// the one at hand on are kept). A file that cannot be destroyed is reported through `prompt`
+// and kept. An empty list is refused with its message.
 ShredRun ShredListedFiles(const std::vector<std::string>& entries, UserPrompt& prompt,
-                          const WorkRunner& runner);
+                          BatchQuestions& questions, const WorkRunner& runner);
 
 }  // namespace orvekan

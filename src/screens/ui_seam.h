@@ -28,6 +28,24 @@ struct FileDialogRequest {
     int filterIndex = 1;    // 1-based, as the filter lists count
 };
 
+// A question with answers of the caller's own besides the message's buttons, such as "すべて裁断"
+// and "中止" in a run over many files.
+struct ChoiceQuestion {
+    PromptMessage message;                  // the question as it reads, with its own buttons
+    std::string detail;                     // shown under the text, e.g. "3 / 500"
+    std::vector<std::string> extraButtons;  // after the message's own buttons
+    // The extra answer that Escape and the close box give; -1: the message's careful answer.
+    int escapeExtra = -1;
+};
+
+// The answer to a ChoiceQuestion: one of the message's own buttons (`extra` is -1), or the
+// extra button `extra` (then `answer` is the message's careful answer).
+struct Choice {
+    PromptAnswer answer = PromptAnswer::Cancel;
+    int extra = -1;
+    bool operator==(const Choice&) const = default;
+};
+
 struct FontChoice {
     std::string family;
     int pointSize = 10;
@@ -39,6 +57,9 @@ class UiSeam : public UserPrompt {
 public:
     // Message box: text, caption, buttons and icon in, the pressed button out.
     PromptAnswer Show(const PromptMessage& message) override = 0;
+
+    // A message box with the extra answers of `question`.
+    virtual Choice Choose(const ChoiceQuestion& question) = 0;
 
     // The platform's dialogs; nullopt when the person cancels.
     virtual std::optional<std::string> OpenFileName(const FileDialogRequest& request) = 0;

@@ -1,20 +1,29 @@
-// How long the encrypted-file viewer takes to list a folder of containers: the folder read, every
-// header read and deciphered, the grid filled. Not a test: the figure depends on the machine.
-// Usage: viewer_bench [containers]   (default 1000; half binary, half text armour)
+// How the encrypted-file viewer copes with a folder of many containers: the time until the
+// first rows show, the time until all are listed, and the longest time the window's thread
+// did not answer meanwhile (a timer that should tick every 5 ms measures the gaps). A second
+// listing of the same folder shows what remembering unchanged files saves. Not a test: the
+// figures depend on the machine.
+// Usage: viewer_bench [containers...]   (default 10000 100000; half binary, half text armour)
 #include <QApplication>
-#include <QTableWidget>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/pipelines.h"
 #include "screens/forms.h"
 #include "screens/orvek_view.h"
 #include "support/scripted_ui_seam.h"
+#include "screens/viewer_model.h"
+#include "screens/viewer_rows.h"
 #include "screens/widget_support.h"
 #include "store/program_state.h"
 #include "store/startup.h"
@@ -22,8 +31,66 @@
 namespace fs = std::filesystem;
 using namespace orvekan;
 
+namespace {
+
+// Ticks every 5 ms on the window's thread and keeps the longest gap between two ticks.
+class Heartbeat {
+public:
+    Heartbeat() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, clock_.restart());
+        });
+    }
+    void Start() {
+        longest_ = 0;
+        clock_.start();
+        timer_.start();
+    }
+    qint64 Stop() {
+        timer_.stop();
+        return std::max(longest_, clock_.elapsed());
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+};
+
+struct Figures {
+    qint64 firstRowsMs = -1;
+    qint64 allRowsMs = 0;
+    qint64 longestStallMs = 0;
+    int rows = 0;
+};
+
+Figures List(TOrvekView& viewer, const std::function<void()>& start) {
+    Figures f;
+    Heartbeat beat;
+    QElapsedTimer clock;
+    QObject::connect(viewer.Rows, &QAbstractItemModel::rowsInserted, &viewer, [&] {
+        if (f.firstRowsMs < 0) f.firstRowsMs = clock.elapsed();
+    });
+    beat.Start();
+    clock.start();
+    QEventLoop loop;
+    QObject::connect(&viewer, &TOrvekView::Listed, &loop, &QEventLoop::quit);
+    start();
+    if (viewer.Listing()) loop.exec();
+    f.allRowsMs = clock.elapsed();
+    f.longestStallMs = beat.Stop();
+    f.rows = viewer.Rows->rowCount();
+    QObject::disconnect(viewer.Rows, &QAbstractItemModel::rowsInserted, &viewer, nullptr);
+    return f;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+    if (counts.empty()) counts = {10000, 100000};
     QApplication app(argc, argv);
     PrepareApplication();
 
@@ -36,9 +103,6 @@ int main(int argc, char** argv) {
     if (CompleteFirstStart() != kFirstStartOk) return 1;
     ResetProgramState();
 
-    // One container of each form, copied under many names.
-    const fs::path folder = root / "containers";
-    fs::create_directories(folder);
     const fs::path plain = root / "見積書.xls";
     FILE* f = std::fopen(plain.c_str(), "wb");
     std::fputs("見積書の本文\r\n", f);
@@ -55,25 +119,42 @@ int main(int argc, char** argv) {
                               .toPublicPassword = "Ab3dEf9h"}) != EncryptStatus::kOk) {
         return 1;
     }
-    for (int i = 0; i < count; ++i) {
-        const bool text = i % 2 == 1;
-        char name[32];
-        std::snprintf(name, sizeof name, "file%04d.%s", i, text ? "txt" : "cry");
-        fs::copy_file(root / (text ? "one.txt" : "one.cry"), folder / name);
-    }
-
     TOrvekView& viewer = *forms.OrvekView;
-    viewer.SetDirectory(folder.string());
     viewer.ShowWithFilters("すべてのﾌｧｲﾙ (*.*)|*.*");
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        viewer.Refresh();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
+    int status = 0;
+    for (int count : counts) {
+        // One container of each form, copied under many names.
+        const fs::path folder = root / ("containers-" + std::to_string(count));
+        fs::create_directories(folder);
+        for (int i = 0; i < count; ++i) {
+            const bool text = i % 2 == 1;
+            char name[32];
+            std::snprintf(name, sizeof name, "file%06d.%s", i, text ? "txt" : "cry");
+            fs::copy_file(root / (text ? "one.txt" : "one.cry"), folder / name);
+        }
+        List(viewer, [&] { viewer.SetDirectory(root.string()); });
+        // The headers alone, read on this thread, for comparison.
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+        QElapsedTimer plainClock;
+        plainClock.start();
+        const size_t plainRows = ListContainers(folder.string(), names, "*").size();
+        std::printf("%6d containers, headers alone on one thread: %zu rows %5lld ms\n", count,
+                    plainRows, static_cast<long long>(plainClock.elapsed()));
+        const Figures first = List(viewer, [&] { viewer.SetDirectory(folder.string()); });
+        const size_t readFirst = viewer.HeadersRead();
+        const Figures again = List(viewer, [&] { viewer.SpeedButton1Click(); });
+        std::printf("%6d containers, first look:  first rows %4lld ms, all %6d rows %5lld ms, "
+                    "longest stall %4lld ms (%zu headers read)\n",
+                    count, static_cast<long long>(first.firstRowsMs), first.rows,
+                    static_cast<long long>(first.allRowsMs), static_cast<long long>(first.longestStallMs),
+                    readFirst);
+        std::printf("%6d containers, looked again: all %6d rows %5lld ms, longest stall %4lld ms "
+                    "(%zu headers read)\n",
+                    count, again.rows, static_cast<long long>(again.allRowsMs),
+                    static_cast<long long>(again.longestStallMs), viewer.HeadersRead());
+        if (first.rows != count || again.rows != count) status = 1;
     }
-    std::printf("%d containers listed, %d rows: best of 5 refreshes %.1f ms\n", count,
-                viewer.StringGrid1->rowCount(), best * 1000.0);
     fs::remove_all(root);
-    return viewer.StringGrid1->rowCount() == count ? 0 : 1;
+    return status;
 }

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
-#include <QTableWidget>
 
 #include "engine/container.h"
 #include "engine/pipelines.h"
@@ -354,14 +353,7 @@ TEST_F(MailListTest, MailPickedInTheListIsDecryptedByTheEditor) {
     EXPECT_EQ(State().viewer.viewerPickMode, 1);
     EXPECT_EQ(State().viewer.viewerRecipientFilter, recipientPublic);
     viewer.SetDirectory(inbox);
-    viewer.Refresh();
-    int row = -1;
-    for (int r = 0; r < viewer.StringGrid1->rowCount(); ++r) {
-        const QTableWidgetItem* item = viewer.StringGrid1->item(r, 0);
-        if (item && item->text() == "m1.txt") row = r;
-    }
-    ASSERT_GE(row, 0);
-    viewer.StringGrid1->setCurrentCell(row, 0);
+    ListAndSelect(viewer, "m1.txt");
     viewer.StringGrid1DblClick();
 
     EXPECT_FALSE(viewer.isVisible());

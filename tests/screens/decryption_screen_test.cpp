@@ -146,7 +146,8 @@ TEST_F(DecryptionScreenTest, OpenDialogStartsWithContainersAndMovesToTheChosenFo
     Open(m.container);
     ASSERT_EQ(seam.fileRequests.size(), 1u);
     EXPECT_EQ(seam.fileRequests[0].fileName, "*.cry");
-    EXPECT_EQ(seam.fileRequests[0].directory, State().settings.homeDir);
+    // Where containers are written, not the data folder.
+    EXPECT_EQ(seam.fileRequests[0].directory, State().settings.encryptDir);
     EXPECT_EQ(seam.fileRequests[0].filter,
               "バイナリーファイル(*.CRY)|*.cry|テキストファイル(*.TXT)|*.txt|すべてのファイル(*.*)|*.*");
     EXPECT_EQ(Text(Screen().Edit1), m.container);
@@ -459,6 +460,36 @@ TEST_F(DecryptionBatchTest, FilesForSeveralRecipientsStopAtTheFirstForeignOne) {
     EXPECT_EQ(Batch().Count(), 0);
 }
 
+// Each per-file question of a batch says where the batch stands and offers an answer for the
+// rest and a stop: the delete question answered for all, then an overwrite question stopped.
+TEST_F(DecryptionBatchTest, PerFileQuestionsCanBeAnsweredForTheRestOrStopTheBatch) {
+    const Made a = MakeContainer("a.txt", "a");
+    const Made b = MakeContainer("b.txt", "b");
+    const Made c = MakeContainer("c.txt", "c");
+    const Made d = MakeContainer("d.txt", "d");
+    WriteFile(outDir + "c.txt", "older c");
+    Screen().CheckBox5->setChecked(true);
+    Screen().CheckBox6->setChecked(true);  // delete each container after its decryption
+    Batch().AddFiles({a.container, b.container, c.container, d.container});
+    seam.choices = {Choice{PromptAnswer::No, 0},       // a: delete, and every later one too
+                    Choice{PromptAnswer::Cancel, 1}};  // c: its overwrite question stops here
+    Run(kPrivate);
+    ASSERT_EQ(seam.choiceQuestions.size(), 2u);
+    EXPECT_EQ(seam.choiceQuestions[0].message.text,
+              "ファイルを裁断します｡よろしいですか？\r\n'" + a.container + "'");
+    EXPECT_EQ(seam.choiceQuestions[0].detail, "1 / 4");
+    EXPECT_EQ(seam.choiceQuestions[0].extraButtons, (std::vector<std::string>{"以降すべてはい", "中止"}));
+    EXPECT_EQ(seam.choiceQuestions[1].detail, "3 / 4");
+    EXPECT_EQ(seam.choiceQuestions[1].extraButtons, (std::vector<std::string>{"以降すべてOK", "中止"}));
+    EXPECT_EQ(ReadIfExists(outDir + "a.txt"), "a");
+    EXPECT_EQ(ReadIfExists(outDir + "b.txt"), "b");
+    EXPECT_FALSE(Exists(a.container));
+    EXPECT_FALSE(Exists(b.container));  // deleted without a second question
+    EXPECT_EQ(ReadIfExists(outDir + "c.txt"), "older c");
+    EXPECT_FALSE(Exists(outDir + "d.txt"));
+    EXPECT_EQ(Batch().Entries(), (std::vector<std::string>{c.container, d.container}));
+}
+
 TEST_F(DecryptionBatchTest, RefusedFilesAreReportedWithRunIconsAndTheBatchGoesOn) {
     const Made good = MakeContainer("g.txt", "g");
     WriteFile(dir / "plain.cry", "not a container");
@@ -527,10 +558,8 @@ TEST_F(DecryptionScreenTest, TheViewerHandsAPickedContainerOver) {
     EXPECT_TRUE(viewer.isVisible());
     EXPECT_EQ(viewer.FilterComboBox1->count(), 3);
     viewer.SetDirectory(dir.path());
-    viewer.Refresh();
-    ASSERT_EQ(viewer.StringGrid1->rowCount(), 1);
-    ASSERT_EQ(viewer.StringGrid1->item(0, 0)->text().toStdString(), "v.txt.cry");
-    viewer.StringGrid1->selectRow(0);
+    ListAndSelect(viewer, "v.txt.cry");
+    ASSERT_EQ(viewer.Rows->rowCount(), 1);
     viewer.StringGrid1DblClick();
     EXPECT_FALSE(viewer.isVisible());
     EXPECT_EQ(Text(Screen().Edit1), m.container);

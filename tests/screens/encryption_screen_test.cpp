@@ -328,6 +328,46 @@ TEST_F(EncryptionScreenTest, ABatchSkipsContainersAndEmptiesItsListAfterwards) {
     for (QLineEdit* e : {screen->Edit1, screen->Edit2, screen->Edit3}) EXPECT_EQ(Field(e), "");
 }
 
+TEST_F(EncryptionScreenTest, ABatchOverwriteQuestionAnswersForTheRestOrStopsTheBatch) {
+    Formats(true, false);
+    const std::vector<std::string> names = {"a", "b", "c", "d"};
+    std::vector<std::string> inputs;
+    for (const std::string& n : names) {
+        WriteFile(in / (n + ".doc"), n);
+        inputs.push_back(in / (n + ".doc"));
+    }
+    FillRecipient();
+    auto oldOutputs = [&] {
+        for (const std::string& n : names) WriteFile(out / (n + ".CRY"), "old");
+    };
+    auto encrypted = [&](const std::string& n) { return testing::ReadIfExists(out / (n + ".CRY")) != "old"; };
+
+    // "以降すべてOK" at the second file: the third and fourth are overwritten without asking.
+    oldOutputs();
+    forms->Orvek12->Panel->AddFiles(inputs);
+    seam.choices = {Choice{PromptAnswer::Ok, -1}, Choice{PromptAnswer::Cancel, 0}};
+    Click(screen->SpeedButton2);
+    ASSERT_EQ(seam.choiceQuestions.size(), 2u);
+    EXPECT_EQ(seam.choiceQuestions[0].message.text, "出力場所に、既に 'a.CRY' が存在しています｡\n\r 上書きしますか？");
+    EXPECT_EQ(seam.choiceQuestions[0].detail, "1 / 4");
+    EXPECT_EQ(seam.choiceQuestions[1].detail, "2 / 4");
+    EXPECT_EQ(seam.choiceQuestions[0].extraButtons, (std::vector<std::string>{"以降すべてOK", "中止"}));
+    for (const std::string& n : names) EXPECT_TRUE(encrypted(n)) << n;
+    EXPECT_EQ(forms->Orvek12->Panel->Count(), 0);
+
+    // "中止" at the second file: the first is done, the second and the rest stay listed.
+    oldOutputs();
+    seam.ClearRecord();
+    forms->Orvek12->Panel->AddFiles(inputs);
+    seam.choices = {Choice{PromptAnswer::Ok, -1}, Choice{PromptAnswer::Cancel, 1}};
+    Click(screen->SpeedButton2);
+    EXPECT_EQ(seam.choiceQuestions.size(), 2u);
+    EXPECT_TRUE(encrypted("a"));
+    for (const char* n : {"b", "c", "d"}) EXPECT_FALSE(encrypted(n)) << n;
+    EXPECT_EQ(forms->Orvek12->Panel->Entries(), (std::vector<std::string>{inputs.begin() + 1, inputs.end()}));
+    EXPECT_TRUE(seam.messages.size() == 2u) << "only the two questions, no refusal";
+}
+
 TEST_F(EncryptionScreenTest, ABatchNeverWritesOverItsOwnOutputs) {
     // One name in two folders and the same base with another extension: all three come to
     // memo.CRY. With deletion ticked, an overwritten container would leave nothing.

@@ -1,5 +1,11 @@
 // The file-picking panel of the batch selection windows: masks, the sorted selected-files list
 // without case-insensitive duplicates, the buttons, drags and desktop drops, unreadable drives.
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +15,7 @@
 #include <QUrl>
 
 #include "screens/file_picking_panel.h"
+#include "screens/batch_selection_window.h"
 #include "screens/orvek12.h"
 #include "screens/orvek22.h"
 #include "screens/selected_files.h"
@@ -38,6 +45,28 @@ TEST(SelectedFilesTest, KeepsOneEntryPerPathIgnoringAsciiCaseInCaseBlindOrder) {
     }
     EXPECT_EQ(entries, (std::vector<std::string>{"/data/A.txt", "/data/b.txt", "/data/c.txt",
                                                  "/data/Ｂ.txt", "/data/ｂ.txt"}));
+}
+
+TEST(SelectedFilesTest, ManyAddedAtOnceKeepTheSameRulesAsOneByOne) {
+    std::vector<std::string> entries = {"/data/b.txt"};
+    const std::vector<std::string> paths = {"/data/c.txt", "/DATA/B.TXT", "", "/data/A.txt",
+                                            "/data/a.TXT", "/data/ｂ.txt", "/data/c.txt"};
+    EXPECT_EQ(AddSelectedFiles(entries, paths), 3u);
+    // The first of the names equal ignoring case is the one kept, as one by one.
+    std::vector<std::string> oneByOne = {"/data/b.txt"};
+    for (const std::string& p : paths) AddSelectedFile(oneByOne, p);
+    EXPECT_EQ(entries, oneByOne);
+    EXPECT_EQ(entries, (std::vector<std::string>{"/data/A.txt", "/data/b.txt", "/data/c.txt", "/data/ｂ.txt"}));
+    EXPECT_EQ(AddSelectedFiles(entries, paths), 0u);
+}
+
+TEST(SelectedFilesTest, APickerOpensInTheFolderOfTheCurrentInput) {
+    TempDir dir;
+    testing::WriteFile(dir / "in.doc", "x");
+    EXPECT_EQ(PickerFolder(dir / "in.doc", "/fallback"), dir.path());
+    EXPECT_EQ(PickerFolder(dir / "not-yet-written.doc", "/fallback"), dir.path());
+    EXPECT_EQ(PickerFolder(dir / "gone/in.doc", "/fallback"), "/fallback");
+    EXPECT_EQ(PickerFolder("", "/fallback"), "/fallback");
 }
 
 TEST(SelectedFilesTest, FilterListsSplitIntoDescriptionAndMask) {
@@ -126,6 +155,55 @@ TEST_F(FilePickingPanelTest, AddingByButtonDragAndDropKeepsOneSortedEntryPerFile
     EXPECT_EQ(panel->ListBox1->item(0)->text().toStdString(), Dir());
 }
 
+TEST_F(FilePickingPanelTest, TypingANameInAFolderOrFileListJumpsToIt) {
+    for (const char* sub : {"alpha", "beta", "gamma"}) ::mkdir((files / sub).c_str(), 0700);
+    panel->SetDirectory(files.path());
+    panel->show();
+    QTest::keyClicks(panel->DirectoryListBox1, "ga");
+    ASSERT_NE(panel->DirectoryListBox1->currentItem(), nullptr);
+    EXPECT_EQ(panel->DirectoryListBox1->currentItem()->text(), "gamma");
+    QTest::keyClick(panel->DirectoryListBox1, Qt::Key_Return);
+    EXPECT_EQ(panel->Directory(), Dir() + "/gamma");
+    panel->SetDirectory(files.path());
+    QTest::keyClicks(panel->FileListBox1, "d");
+    ASSERT_NE(panel->FileListBox1->currentItem(), nullptr);
+    EXPECT_EQ(panel->FileListBox1->currentItem()->text(), "d.DOC");
+}
+
+TEST_F(FilePickingPanelTest, LongNamesThatDifferAtTheEndShowDifferentlyAndWholeInTheTooltip) {
+    const std::string stem = Dir() + "/" + std::string(120, 'x');
+    panel->AddFiles({stem + "-1.doc", stem + "-2.doc"});
+    panel->show();
+    QListWidget* list = panel->ListBox1;
+    EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
+    QStringList shown;
+    for (int row = 0; row < 2; ++row) {
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        // No wider than the list, so the end of the name is not pushed out of sight.
+        EXPECT_LE(rect.width(), list->viewport()->width());
+        shown << list->fontMetrics().elidedText(list->item(row)->text(), Qt::ElideMiddle, rect.width());
+    }
+    EXPECT_NE(shown[0], shown[1]);
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    QHelpEvent help(QEvent::ToolTip, first.center(), list->viewport()->mapToGlobal(first.center()));
+    QApplication::sendEvent(list->viewport(), &help);
+    EXPECT_EQ(QToolTip::text().toStdString(), stem + "-1.doc");
+}
+
+TEST_F(FilePickingPanelTest, TheBatchWindowsOpenInTheFolderOfTheScreensInput) {
+    StartNormally();
+    TempDir elsewhere;
+    WriteFile(elsewhere / "input.doc", "x");
+    BatchSelectionWindow& window = *forms->Orvek12;
+    window.OpenFor(elsewhere / "input.doc");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.Panel->Directory(), elsewhere.path().substr(0, elsewhere.path().size() - 1));
+    // Without an input it stays where the person left it.
+    window.Panel->SetDirectory(files.path());
+    window.OpenFor("");
+    EXPECT_EQ(window.Panel->Directory(), Dir());
+}
+
 TEST_F(FilePickingPanelTest, RemovingTakesEverySelectedEntryAndClearEmptiesTheList) {
     SelectInFileList({"a.txt", "B.TXT", "c.cry", "d.DOC"});
     Click(panel->Button1);
@@ -162,9 +240,9 @@ TEST_F(FilePickingPanelTest, TheTwinsDifferInCaptionFilterStartAndHelp) {
         std::string start;
         int help;
     } twins[] = {
-        {forms->Orvek12.get(), "複数ﾌｧｲﾙの選択（暗号化）", "*.*", "/", 230},
-        {forms->Orvek22.get(), "複数ﾌｧｲﾙの選択（復号化）", "*.CRY",
-         ProgramDir().substr(0, ProgramDir().size() - 1), 240},
+        // Where the files are: the person's own folder, and the one containers are written to.
+        {forms->Orvek12.get(), "複数ﾌｧｲﾙの選択（暗号化）", "*.*", QDir::homePath().toStdString(), 230},
+        {forms->Orvek22.get(), "複数ﾌｧｲﾙの選択（復号化）", "*.CRY", ProgramDir() + "crypt", 240},
     };
     for (const auto& t : twins) {
         SCOPED_TRACE(t.caption);

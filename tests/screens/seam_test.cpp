@@ -1,9 +1,12 @@
 // The two seams: what the Qt one puts on the screen, and how the scripted one answers.
+#include <QApplication>
 #include <QDialog>
 #include <QFont>
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <functional>
 
 #include "screens/qt_ui_seam.h"
 #include "support/scripted_ui_seam.h"
@@ -39,6 +42,46 @@ TEST(QtSeamTest, MessageBoxCarriesTextCaptionIconAndJapaneseButtons) {
         QStringList expected = c.buttons;
         expected.sort();
         EXPECT_EQ(texts, expected);
+    }
+}
+
+TEST(QtSeamTest, AChoiceBoxAnswersWithItsOwnOrExtraButtonsAndEscapeStops) {
+    const ChoiceQuestion question{{"ファイルを裁断します｡よろしいですか？\r\n'/x'", "確認", PromptIcon::Question,
+                                   PromptButtons::YesNo},
+                                  "3 / 500",
+                                  {"すべて裁断", "中止"},
+                                  1};
+    auto pressed = [](const char* caption) {
+        return [caption](QMessageBox& box) {
+            for (QAbstractButton* b : box.buttons()) {
+                if (b->text() == QString::fromUtf8(caption)) b->click();
+            }
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void(QMessageBox&)> act;
+        Choice expected;
+    } cases[] = {
+        {"はい", pressed("はい(&Y)"), {PromptAnswer::Yes, -1}},
+        {"いいえ", pressed("いいえ(&N)"), {PromptAnswer::No, -1}},
+        {"すべて裁断", pressed("すべて裁断"), {PromptAnswer::No, 0}},
+        {"中止", pressed("中止"), {PromptAnswer::No, 1}},
+        {"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, {PromptAnswer::No, 1}},
+        {"close box", [](QMessageBox& box) { box.close(); }, {PromptAnswer::No, 1}},
+    };
+    QtUiSeam seam;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString detail;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            detail = box->informativeText();
+            c.act(*box);
+        });
+        EXPECT_EQ(seam.Choose(question), c.expected);
+        EXPECT_EQ(detail, "3 / 500");
     }
 }
 

@@ -5,11 +5,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -66,7 +68,7 @@ TEST_F(ShredderTest, ControlsMenusAndHelp) {
     for (const auto& i : items) EXPECT_EQ(i.action->text(), QString::fromUtf8(i.caption));
     EXPECT_EQ(Panel().FilterComboBox1->count(), 3);
     EXPECT_EQ(Panel().edit1->text(), "*.*");
-    EXPECT_EQ(Panel().Directory(), "/");
+    EXPECT_EQ(Panel().Directory(), QDir::homePath().toStdString());
     Click(s.SpeedButton3);
     s.KC1->trigger();
     s.KS1->trigger();
@@ -104,6 +106,52 @@ TEST_F(ShredderTest, YesNoYesDestroysTheFirstAndThirdAndKeepsTheSecond) {
     EXPECT_FALSE(Exists(File("c.txt")));
     EXPECT_EQ(Panel().Entries(), std::vector<std::string>{File("b.txt")});
     EXPECT_EQ(FileList(), (std::vector<std::string>{"b.txt", "other.doc"}));
+}
+
+TEST_F(ShredderTest, EachQuestionShowsWhereTheRunStandsAndCanShredTheRest) {
+    const std::vector<std::string> files = {File("a.txt"), File("b.txt"), File("c.txt"), File("d.txt")};
+    for (const std::string& f : files) WriteFile(f, "x");
+    Panel().AddFiles(files);
+    // The first is answered Yes, the second "すべて裁断": the others go without a question.
+    seam.choices = {Choice{PromptAnswer::Yes, -1}, Choice{PromptAnswer::No, 0}};
+    Click(Shredder().SpeedButton2);
+    ASSERT_EQ(seam.choiceQuestions.size(), 2u);
+    EXPECT_EQ(seam.choiceQuestions[0].message, Question(files[0]));
+    EXPECT_EQ(seam.choiceQuestions[0].detail, "1 / 4");
+    EXPECT_EQ(seam.choiceQuestions[1].message, Question(files[1]));
+    EXPECT_EQ(seam.choiceQuestions[1].detail, "2 / 4");
+    EXPECT_EQ(seam.choiceQuestions[0].extraButtons, (std::vector<std::string>{"すべて裁断", "中止"}));
+    EXPECT_EQ(seam.choiceQuestions[0].escapeExtra, 1) << "Escape stops the run";
+    for (const std::string& f : files) EXPECT_FALSE(Exists(f)) << f;
+    EXPECT_EQ(Panel().Count(), 0);
+}
+
+TEST_F(ShredderTest, StopKeepsTheFileAtHandAndTheRestListed) {
+    const std::vector<std::string> files = {File("a.txt"), File("b.txt"), File("c.txt")};
+    for (const std::string& f : files) WriteFile(f, "x");
+    Panel().AddFiles(files);
+    seam.choices = {Choice{PromptAnswer::Yes, -1}, Choice{PromptAnswer::No, 1}};
+    Click(Shredder().SpeedButton2);
+    EXPECT_EQ(seam.choiceQuestions.size(), 2u);
+    EXPECT_FALSE(Exists(files[0]));
+    EXPECT_TRUE(Exists(files[1]));
+    EXPECT_TRUE(Exists(files[2]));
+    EXPECT_EQ(Panel().Entries(), (std::vector<std::string>{files[1], files[2]}));
+    EXPECT_EQ(seam.messages.size(), 2u) << "the two questions, no refusal";
+}
+
+TEST_F(ShredderTest, ClosingTheShredderStopsTheRun) {
+    const std::vector<std::string> files = {File("a.txt"), File("b.txt")};
+    for (const std::string& f : files) WriteFile(f, "x");
+    Panel().AddFiles(files);
+    Shredder().show();
+    // Runs inside the run, before the first question comes.
+    QTimer::singleShot(0, &Shredder(), [&] { Shredder().close(); });
+    Click(Shredder().SpeedButton2);
+    EXPECT_TRUE(seam.choiceQuestions.empty());
+    for (const std::string& f : files) EXPECT_TRUE(Exists(f)) << f;
+    EXPECT_EQ(Panel().Entries(), files);
+    EXPECT_FALSE(Shredder().isVisible());
 }
 
 TEST_F(ShredderTest, AFileThatIsGoneIsReportedAndStaysListed) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTableView>
 #include <QLineEdit>
 #include <QTest>
 
@@ -14,6 +17,8 @@
 
 #include "common/cp932.h"
 #include "screens/forms.h"
+#include "screens/orvek_view.h"
+#include "screens/viewer_model.h"
 #include "support/scripted_ui_seam.h"
 #include "store/program_state.h"
 #include "store/startup.h"
@@ -79,6 +84,25 @@ inline void TypeInto(QLineEdit* edit, const QString& text) {
             QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     }
+}
+
+// Lets the viewer's listing under way finish (its headers are read in the background).
+inline void WaitForListing(TOrvekView& viewer) {
+    QElapsedTimer waited;
+    waited.start();
+    while (viewer.Listing() && waited.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_FALSE(viewer.Listing()) << "the listing never finished";
+}
+
+// Lists the viewer's folder anew and selects the row of the file `name`.
+inline void ListAndSelect(TOrvekView& viewer, const std::string& name) {
+    viewer.Refresh();
+    WaitForListing(viewer);
+    const int row = viewer.Rows->FindFile(name);
+    ASSERT_GE(row, 0) << name << " is not listed";
+    viewer.StringGrid1->setCurrentIndex(viewer.Rows->index(row, 0));
 }
 
 inline void Click(QAbstractButton* button) {

@@ -29,6 +29,15 @@ PromptAnswer ScriptedUiSeam::Show(const PromptMessage& message) {
     return Take(answers, first);
 }
 
+Choice ScriptedUiSeam::Choose(const ChoiceQuestion& question) {
+    choiceQuestions.push_back(question);
+    if (!choices.empty()) {
+        messages.push_back(question.message);
+        return Take<Choice>(choices, Choice{});
+    }
+    return Choice{Show(question.message), -1};
+}
+
 std::optional<std::string> ScriptedUiSeam::OpenFileName(const FileDialogRequest& request) {
     fileRequests.push_back(request);
     return Take<std::optional<std::string>>(fileNames, std::nullopt);
@@ -81,6 +90,7 @@ bool ScriptedUiSeam::StartProgram(const std::string& program,
 
 void ScriptedUiSeam::ClearRecord() {
     messages.clear();
+    choiceQuestions.clear();
     modalDialogs.clear();
     fileRequests.clear();
     helpCalls.clear();

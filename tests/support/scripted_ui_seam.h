@@ -26,6 +26,9 @@ public:
     };
 
     PromptAnswer Show(const PromptMessage& message) override;
+    // Recorded in `choiceQuestions`, and its message in `messages` too. The answer is taken
+    // from `choices`, else from `answers` (one of the message's own buttons).
+    Choice Choose(const ChoiceQuestion& question) override;
     std::optional<std::string> OpenFileName(const FileDialogRequest& request) override;
     std::optional<std::string> SaveFileName(const FileDialogRequest& request) override;
     std::optional<FontChoice> ChooseFont(const FontChoice& initial) override;
@@ -43,6 +46,7 @@ public:
     // first button (OK or Yes); a dialog with no script is cancelled; a file, font or
     // directory dialog with no queued answer is cancelled.
     std::deque<PromptAnswer> answers;
+    std::deque<Choice> choices;
     std::deque<DialogScript> dialogScripts;
     std::deque<std::optional<std::string>> fileNames;
     std::deque<std::optional<FontChoice>> fonts;
@@ -51,6 +55,7 @@ public:
 
     // What was shown, in order.
     std::vector<PromptMessage> messages;
+    std::vector<ChoiceQuestion> choiceQuestions;
     std::vector<std::string> modalDialogs;  // object names of the dialogs run modally
     std::vector<FileDialogRequest> fileRequests;
     std::vector<HelpCall> helpCalls;
