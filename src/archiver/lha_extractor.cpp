@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "archiver/crc16.h"
@@ -16,13 +17,29 @@
 namespace orvekan {
 namespace {
 
+// Writes the decoded bytes, tells the caller how far the entry has come and refuses more once
+// the caller has asked the work to stop.
 class FileSink : public ByteSink {
 public:
-    explicit FileSink(OutFile& out) : out_(out) {}
-    bool Write(const uint8_t* data, size_t n) override { return out_.Write(data, n); }
+    FileSink(OutFile& out, const WorkControl& control, uint64_t total)
+        : out_(out), control_(control), total_(total) {}
+    bool Write(const uint8_t* data, size_t n) override {
+        if (control_.Cancelled()) return false;
+        written_ += n;
+        if (written_ - reported_ >= kReportStep) {
+            reported_ = written_;
+            control_.Report(std::min(written_, total_), total_);
+        }
+        return out_.Write(data, n);
+    }
 
 private:
+    static constexpr uint64_t kReportStep = 1024 * 1024;
     OutFile& out_;
+    const WorkControl& control_;
+    uint64_t total_;
+    uint64_t written_ = 0;
+    uint64_t reported_ = 0;
 };
 
 // Dictionary bits per method, or 0 for a stored entry, -1 for a method we do not decode.
@@ -60,15 +77,18 @@ bool SetModificationTime(const std::string& path, int64_t t) {
 }
 
 // Decodes the entry into a fresh file in `dir`, checked and dated, not yet under its name.
-LhaStatus DecodeEntry(InFile& in, const LhaEntryHeader& h, const std::string& dir, SiblingTempFile& temp) {
+LhaStatus DecodeEntry(InFile& in, const LhaEntryHeader& h, const std::string& dir, SiblingTempFile& temp,
+                      const WorkControl& control) {
     int dicBits = MethodDictionaryBits(h.method);
     if (!temp.Create(dir, 0666)) return LhaStatus::Fail(LhaError::Io, "cannot create a file in the folder");
     OutFile out;
     if (!out.Create(temp.path())) return LhaStatus::Fail(LhaError::Io, "cannot open the output file");
-    FileSink sink(out);
+    FileSink sink(out, control, h.originalSize);
     uint16_t crc = 0;
     LhaStatus st = dicBits == 0 ? CopyStored(in, h.compressedSize, sink, &crc)
                                 : DecodeLhStream(in, h.compressedSize, h.originalSize, dicBits, sink, &crc);
+    // The sink's refusal after a stop is no write error.
+    if (control.Cancelled()) return LhaStatus::Fail(LhaError::Cancelled, "stopped by the caller");
     if (!st.ok()) return st;
     if (crc != h.dataCrc) return LhaStatus::Fail(LhaError::BadData, "data CRC error");
     if (!out.Close()) return LhaStatus::Fail(LhaError::Io, "write error");
@@ -79,9 +99,9 @@ LhaStatus DecodeEntry(InFile& in, const LhaEntryHeader& h, const std::string& di
 }
 
 LhaStatus ExtractEntry(InFile& in, const LhaEntryHeader& h, const std::string& dir,
-                       const std::string& name) {
+                       const std::string& name, const WorkControl& control) {
     SiblingTempFile temp;
-    const LhaStatus st = DecodeEntry(in, h, dir, temp);
+    const LhaStatus st = DecodeEntry(in, h, dir, temp, control);
     if (!st.ok()) return st;
     if (!temp.CommitTo(dir + name)) return LhaStatus::Fail(LhaError::Io, "cannot rename the file into place");
     return LhaStatus::Ok();
@@ -133,7 +153,7 @@ LhaStatus ExtractOnlyFile(InFile& in, const std::string& outputPath, const Extra
     int files = 0;
     const LhaStatus st = ForEachFileEntry(in, options, [&](const LhaEntryHeader& h) {
         if (++files > 1) return LhaStatus::Fail(LhaError::Unsupported, "the archive holds more than one file");
-        return DecodeEntry(in, h, std::string(PathDir(outputPath)), temp);
+        return DecodeEntry(in, h, std::string(PathDir(outputPath)), temp, options.control);
     });
     if (!st.ok()) return st;
     if (!temp.CommitTo(outputPath)) return LhaStatus::Fail(LhaError::Io, "cannot rename the file into place");
@@ -148,7 +168,7 @@ LhaStatus ExtractArchive(const std::string& archivePath, const std::string& dir,
         std::string name;
         const LhaStatus st = ExtractedFileName(h, &name);
         if (!st.ok()) return st;
-        return ExtractEntry(in, h, dir, name);
+        return ExtractEntry(in, h, dir, name, options.control);
     });
 }
 

@@ -14,6 +14,7 @@ const char* LhaErrorName(LhaError error) {
         case LhaError::UnsupportedMethod: return "unsupported method";
         case LhaError::TooLarge: return "too large";
         case LhaError::Unsupported: return "unsupported archive layout";
+        case LhaError::Cancelled: return "cancelled";
     }
     return "?";
 }

@@ -18,6 +18,7 @@ enum class LhaError {
     UnsupportedMethod,  // a method other than -lh0- -lz4- -lh5- -lh6- -lh7- -lhd-
     TooLarge,           // a size the format or our bounds cannot hold
     Unsupported,        // a valid archive we deliberately do not handle (e.g. several files to rename)
+    Cancelled,          // the caller asked the work to stop; nothing was left behind
 };
 
 struct LhaStatus {

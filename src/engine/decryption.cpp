@@ -21,6 +21,10 @@ namespace {
 constexpr size_t kReadBlock = 1024 * 1024;
 constexpr uint64_t kProgressStep = 1024 * 1024;
 
+bool Stopped(const PipelineContext& context) {
+    return context.cancel != nullptr && context.cancel->load(std::memory_order_relaxed);
+}
+
 bool AcceptedVersion(const std::string& tag) {
     return tag == "QX:Ver.01.01" || tag == "QX:Ver.01.02" || tag == "QX:Ver.02.01";
 }
@@ -71,14 +75,17 @@ DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool co
     });
 
     uint64_t fed = 0;
+    // A compressed container's bar is half deciphering, half extracting.
+    const uint64_t scale = compressed ? 2 : 1;
     auto report = [&](uint64_t done, uint64_t total) {
-        if (context.progress) context.progress(std::min(done, total), total);
+        if (context.progress) context.progress(std::min(done, total), total * scale);
     };
     if (kind == kKindArmoured) {
         // The armour's lines carry 45 bytes in 62 characters.
         const uint64_t estimate = static_cast<uint64_t>(inputSize) / 62 * 45;
         uint64_t reported = 0;
         const int status = DecodeArmour(in, [&](const uint8_t* data, size_t n) {
+            if (Stopped(context)) return false;
             fed += n;
             if (context.progress && fed - reported >= kProgressStep) {
                 reported = fed;
@@ -86,10 +93,12 @@ DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool co
             }
             return decoder.Feed(data, n);
         });
+        if (Stopped(context)) return DecryptStatus::kCancelled;
         if (status != 0) return DecryptStatus::kCannotOpen;
     } else {
         std::vector<uint8_t> block(kReadBlock);
         for (;;) {
+            if (Stopped(context)) return DecryptStatus::kCancelled;
             const size_t n = in.Read(block.data(), block.size());
             if (in.Failed()) return DecryptStatus::kCannotOpen;
             if (n == 0 || !decoder.Feed(block.data(), n)) break;
@@ -115,11 +124,21 @@ DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool co
     if (!archiveOut.Close()) return DecryptStatus::kCannotCreate;
     // The archive entry carries the plain file's own date, which extraction restores; whatever
     // name it carries, its data goes to the approved output path and nowhere else.
-    InFile packed;
-    if (!packed.OpenDescriptor(archive.Descriptor()) || !ExtractOnlyFile(packed, outputPath).ok()) {
-        return DecryptStatus::kExtractFailed;
+    ExtractOptions options;
+    options.control.cancel = context.cancel;
+    if (context.progress) {
+        options.control.progress = [&](uint64_t done, uint64_t total) {
+            if (total == 0) return;
+            const double part = static_cast<double>(done) / static_cast<double>(total);
+            context.progress(fed + static_cast<uint64_t>(part * static_cast<double>(fed)), fed * 2);
+        };
     }
-    report(fed, fed);
+    InFile packed;
+    if (!packed.OpenDescriptor(archive.Descriptor())) return DecryptStatus::kExtractFailed;
+    const LhaStatus extracted = ExtractOnlyFile(packed, outputPath, options);
+    if (extracted.error == LhaError::Cancelled) return DecryptStatus::kCancelled;
+    if (!extracted.ok()) return DecryptStatus::kExtractFailed;
+    if (context.progress) context.progress(fed * 2, fed * 2);
     return status;
 }
 
@@ -168,6 +187,8 @@ DecryptionRun RunDecryption(const PipelineContext& context, const ContainerSumma
         case DecryptStatus::kBadContainer:
             error("暗号化ファイルではありません｡\r\n'" + inputPath + "'", PromptIcon::Question);
             break;
+        case DecryptStatus::kCancelled:
+            break;  // the caller reports the stop with the other files of its run
         default:
             if (static_cast<int>(run.decryptStatus) < 0) {
                 error("ファイルのオープンエラーにより復号化できません。", PromptIcon::Exclamation);

@@ -2,6 +2,7 @@
 // received container back to the plain file.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -30,6 +31,9 @@ struct PipelineTestSeam {
 struct PipelineContext {
     std::string programDir;  // with a trailing "/"
     ProgressCallback progress;
+    // Set by another thread to stop the run: the pipeline gives up within one buffer (also while
+    // packing or extracting), removes what it staged and leaves the input as it was.
+    const std::atomic<bool>* cancel = nullptr;
     // Threads that encipher and decipher; 0 = one per processor. The bytes never depend on it.
     unsigned threads = 0;
     PipelineTestSeam testSeam{};
@@ -44,6 +48,7 @@ enum class EncryptStatus : int {
     kHeaderInvalid = -3,  // a header field cannot be stored (CP932, size)
     kCompressFailed = -9,
     kTooLargeToCompress = -10,  // the archive format holds files up to 4 GiB - 1 byte
+    kCancelled = -20,           // stopped through the context's cancel flag; nothing written
 };
 
 // Encrypts `inputPath` for the recipient with `toPublicPassword` into the binary container
@@ -75,6 +80,7 @@ enum class DecryptStatus : int {
     kTampered = 2,      // a checksum differs; the output is written and kept
     kExtractFailed = 3,
     kBadContainer = 4,  // no complete header block behind the recipient layer
+    kCancelled = -20,   // stopped through the context's cancel flag; nothing written
 };
 
 DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool compressed,

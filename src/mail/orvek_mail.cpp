@@ -344,6 +344,8 @@ void TOrvekMail::DecryptCipherFile(const ContainerHeader& header, const BaseKey&
             mail_.seam.Show(MailError("ファイルのオープンエラーにより復号化できません。",
                                       PromptIcon::Question));
             break;
+        case DecryptStatus::kCancelled:
+            break;  // a mail's run has no stop flag
     }
     WipeMailWorkFiles(mail_.seam);
 }

@@ -27,17 +27,24 @@ void DeleteDecryptedInput(const std::string& input, UserPrompt& prompt, const Wo
     }
 }
 
+bool Stopped(const DecryptionSetup& setup) {
+    return setup.cancel != nullptr && setup.cancel->load(std::memory_order_relaxed);
+}
+
 // Checks the password, runs the pipeline, and on success deletes the input when asked.
-// Returns 0 only for a decryption without fault.
+// Returns 0 only for a decryption without fault; `reason` gets the first line of the last
+// error the run showed.
 int DecryptPrepared(const std::string& input, const std::string& output, bool deleteAfter,
                     DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
-                    const WorkRunner& runner) {
+                    const WorkRunner& runner, std::string& reason) {
     // A field emptied by a wrong password in a batch fails the check like any wrong password.
     const std::string password = PrivatePassword::FromTyped(view.Password()).bytes();
     DecryptionRun run;
     const bool ran = runner(input, [&](const PipelineContext& context, UserPrompt& asker) {
+        RecordingPrompt recorded(asker);
         run = RunDecryption(context, state.containerSummary, state.passwordFailures, input, output,
-                            password, asker);
+                            password, recorded);
+        reason = recorded.TakeReason();
     });
     // Only one run at a time: the screen never starts a second one.
     if (!ran) return -1;
@@ -134,8 +141,26 @@ std::string PrepareContainer(std::span<const std::string> inputPaths, const Decr
 
 int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string& input,
                         const std::string& output, bool deleteAfter, const DecryptionSetup& setup,
-                        DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
-                        const WorkRunner& runner) {
+                        DecryptionState& state, DecryptionView& view, UserPrompt& screenPrompt,
+                        const WorkRunner& runner, BatchReport* report) {
+    BatchReport ignored;
+    BatchReport& outcomes = report != nullptr ? *report : ignored;
+    RecordingPrompt prompt(screenPrompt);
+    // One file's outcome; false when the run was stopped before or during it.
+    auto note = [&](const std::string& path, int status, const std::string& reason) {
+        if (status == static_cast<int>(DecryptStatus::kCancelled)) {
+            outcomes.NotRun(path);
+            outcomes.SetStopped();
+            return false;
+        }
+        if (status == 0) {
+            outcomes.Done(path);
+        } else {
+            const std::string told = prompt.TakeReason();
+            outcomes.Failed(path, !reason.empty() ? reason : told);
+        }
+        return true;
+    };
     switch (PrivatePassword::FromTyped(view.Password()).problem()) {
         case PasswordProblem::kNone:
             break;
@@ -150,13 +175,22 @@ int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string
     }
 
     int status = -1;
+    std::string reason;
     if (!batch.empty()) {
         for (size_t i = 0; i < batch.size(); ++i) {
             const std::string& path = batch[i];
+            if (Stopped(setup)) {
+                for (size_t j = i; j < batch.size(); ++j) outcomes.NotRun(batch[j]);
+                outcomes.SetStopped();
+                break;
+            }
             status = -1;
+            reason.clear();
+            prompt.TakeReason();
             view.ShowInput(path);
             if (path.empty()) {
                 Error(prompt, "入力ファイルの指定がありません！", PromptIcon::Question);
+                note(path, status, reason);
                 continue;
             }
             // The output may be none of the batch's files: a later one would be lost unread.
@@ -164,8 +198,15 @@ int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string
             inputs.insert(inputs.end(), batch.begin() + static_cast<std::ptrdiff_t>(i) + 1, batch.end());
             const std::string prepared =
                 PrepareContainer(inputs, setup, state, view, DecryptMoment::Running, prompt);
-            if (prepared.empty()) continue;
-            status = DecryptPrepared(path, prepared, deleteAfter, state, view, prompt, runner);
+            if (prepared.empty()) {
+                note(path, status, reason);
+                continue;
+            }
+            status = DecryptPrepared(path, prepared, deleteAfter, state, view, prompt, runner, reason);
+            if (!note(path, status, reason)) {
+                for (size_t j = i + 1; j < batch.size(); ++j) outcomes.NotRun(batch[j]);
+                break;
+            }
         }
     } else if (input.empty()) {
         Error(prompt, "入力ファイルの指定がありません！", PromptIcon::Question);
@@ -174,7 +215,8 @@ int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string
                                PromptIcon::Exclamation));
         view.ShowOutput("");
     } else {
-        status = DecryptPrepared(input, output, deleteAfter, state, view, prompt, runner);
+        status = DecryptPrepared(input, output, deleteAfter, state, view, prompt, runner, reason);
+        note(input, status, reason);
     }
     if (status == 0) view.ClearScreen();
     return status;

@@ -10,6 +10,7 @@
 
 #include "common/user_prompt.h"
 #include "engine/pipelines.h"
+#include "screens/batch_report.h"
 #include "store/program_state.h"
 
 namespace orvekan {
@@ -53,6 +54,8 @@ struct DecryptionSetup {
     std::string homeDir;      // where the address book lives
     std::string outputDir;    // `DecryptDir`, with a trailing "/"
     bool archiverAvailable = true;
+    // The run's stop flag: a batch takes no further file once it is set.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Probes the first of `inputPaths`, shows its header, settles the output name, which may be
@@ -72,11 +75,11 @@ std::string SettleOutput(std::span<const std::string> inputPaths, const std::str
 // The run button: a batch over `batch` when it holds paths, else the file on the screen
 // (`input`, `output`). `deleteAfter` shreds each input decrypted without fault, after asking.
 // Returns the status of the last file: 0 when it was decrypted without fault (the screen is
-// then cleared), otherwise non-zero.
+// then cleared), otherwise non-zero. `report`, when given, learns what became of each file.
 int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string& input,
                         const std::string& output, bool deleteAfter, const DecryptionSetup& setup,
                         DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
-                        const WorkRunner& runner);
+                        const WorkRunner& runner, BatchReport* report = nullptr);
 
 // The messages of the screen that name the input file.
 PromptMessage ProbeRefusalMessage(ProbeStatus status, const std::string& path, DecryptMoment moment);

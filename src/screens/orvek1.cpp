@@ -48,12 +48,13 @@ constexpr size_t kPasswordLimit = 8;
 
 }  // namespace
 
-TOrvek1::TOrvek1(Forms& forms) : QMainWindow(nullptr), forms_(forms) {
+TOrvek1::TOrvek1(Forms& forms) : QMainWindow(nullptr), forms_(forms), recorder_(forms.seam) {
     setObjectName("Orvek1");
     setWindowTitle(Q("暗号化"));
     runner_ = new PipelineRunner(forms_.seam, this);
-    Progress = new TProgressDialog("暗号化", this);
+    Progress = new TProgressDialog("暗号化", this, &forms_.seam);
     connect(runner_, &PipelineRunner::Progress, Progress, &TProgressDialog::SetProgress);
+    connect(Progress, &TProgressDialog::CancelRequested, this, &TOrvek1::CancelRun);
 
     BuildMenus();
     auto* client = new QWidget(this);
@@ -246,6 +247,8 @@ void TOrvek1::FormClose() {
 
 bool TOrvek1::Running() const { return runner_->Running(); }
 
+void TOrvek1::CancelRun() { runner_->Cancel(); }
+
 void TOrvek1::ShowEncryptDir() { Edit8->setText(Q(State().settings.encryptDir)); }
 
 std::string TOrvek1::SettleOutput(const std::string& source, const char* extension) {
@@ -255,7 +258,7 @@ std::string TOrvek1::SettleOutput(const std::string& source, const char* extensi
     const SettledOutput settled = SettleEncryptionOutput(State().settings.encryptDir, source,
                                                          extension, inputs, forms_.seam);
     if (settled.refusal == OutputRefusal::kSameAsInput) {
-        forms_.seam.Show(SameInputOutputMessage(S(Edit1->text())));
+        recorder_.Show(SameInputOutputMessage(S(Edit1->text())));
         return {};
     }
     if (settled.path.empty()) return {};
@@ -316,14 +319,14 @@ int TOrvek1::RunEncryption() {
     const std::string text = S(Edit3->text());
     const std::string password = S(Edit4->text());
     if (auto refusal = CheckEncryptionFields(input, binary, text, password)) {
-        forms_.seam.Show(*refusal);
+        recorder_.Show(*refusal);
         return kCheckFailed;
     }
     SigningState& signing = State().signing;
     if (CheckBox7->isChecked()) {
         forms_.seam.RunModal(*forms_.orveksign);
         if (signing.signAttempts > kMaxSignAttempts) {
-            forms_.seam.Show(SignRefusedMessage());
+            recorder_.Show(SignRefusedMessage());
             return kCheckFailed;
         }
         // A cancelled dialog leaves `SignatureValue` empty: the file is encrypted unsigned.
@@ -341,7 +344,7 @@ int TOrvek1::RunEncryption() {
     const HeaderCheck check = CheckHeaderFields(
         EncryptionHeader(input, title, from, to, password, signer, compress, std::time(nullptr)));
     if (check.problem != HeaderProblem::kNone) {
-        forms_.seam.Show(HeaderRefusedMessage(check, input));
+        recorder_.Show(HeaderRefusedMessage(check, input));
         return kCheckFailed;
     }
     const std::string programDir = State().startup.programDir;
@@ -350,26 +353,32 @@ int TOrvek1::RunEncryption() {
     Progress->ShowFile(fileNumber_, input);
     runner_->Run([&](const ProgressCallback& progress, UserPrompt&) {
         PipelineContext context{programDir, progress};
+        context.cancel = runner_->CancelFlag();
         status = EncryptFile(context, input, binary, text, title, from, to, password, signer,
                              compress, false);
         // Shredded here rather than by the pipeline, so that an input that stays is reported:
         // nobody may believe a plain file gone that is still there.
         if (status == EncryptStatus::kOk && deleteInput) shredResult = ShredFile(0, input);
     });
-    if (shredResult != 0) forms_.seam.Show(InputNotShreddedMessage(input));
+    if (shredResult != 0) recorder_.Show(InputNotShreddedMessage(input));
     return static_cast<int>(status);
 }
 
 bool TOrvek1::ReportRun(int status) {
     if (status == 0) return true;
     if (status == kCheckFailed) return false;  // its message was shown
-    forms_.seam.Show(EncryptionFailureMessage(static_cast<EncryptStatus>(status), S(Edit1->text())));
+    if (status == static_cast<int>(EncryptStatus::kCancelled)) return false;  // told at the end
+    recorder_.Show(EncryptionFailureMessage(static_cast<EncryptStatus>(status), S(Edit1->text())));
     return false;
 }
 
 void TOrvek1::SpeedButton2Click() {
     // One run at a time in the whole program: the pipelines share their work files.
-    if (Running() || forms_.Orvek2->Running()) return;
+    if (Running() || forms_.Orvek2->Running()) {
+        forms_.seam.Show(RunGoingOnMessage());
+        return;
+    }
+    runner_->ClearCancel();
     WaitCursor wait(forms_.seam);
     BusyWindow busy(*this);
     if (forms_.Orvek12->Panel->Count() == 0) {
@@ -388,7 +397,15 @@ void TOrvek1::RunSingle() {
     // The input is deleted after complete outputs when asked, without a second question.
     Progress->Begin(1);
     fileNumber_ = 1;
+    const std::string input = S(Edit1->text());
     if (ReportRun(RunEncryption())) ClearFiles();
+    if (runner_->Cancelled()) {
+        BatchReport report;
+        report.SetStopped();
+        report.NotRun(input);
+        Progress->End();
+        recorder_.Show(report.Summary("暗号化"));
+    }
 }
 
 void TOrvek1::RunBatch() {
@@ -397,28 +414,46 @@ void TOrvek1::RunBatch() {
     const int count = static_cast<int>(entries.size());
     Progress->Begin(count);
     batchInputs_ = &entries;
+    BatchReport report;
+    std::vector<std::string> taken;
     int i = 0;
-    for (; i < count && !closePending_; ++i) {
+    for (; i < count && !closePending_ && !runner_->Cancelled(); ++i) {
         const std::string& entry = entries[static_cast<size_t>(i)];
         fileNumber_ = i + 1;
+        recorder_.TakeReason();
         ContainerHeader header;
         const int kind = ReadContainerHeader(entry, header);
         if (kind != kContainerNone) {
             Edit1->clear();
             const bool container = kind == kContainerBinary || kind == kContainerText;
-            forms_.seam.Show(container ? ContainerRefusedMessage(entry)
-                                       : CannotOpenInputMessage(entry));
+            recorder_.Show(container ? ContainerRefusedMessage(entry)
+                                     : CannotOpenInputMessage(entry));
+            report.Failed(entry, recorder_.TakeReason());
+            taken.push_back(entry);
             continue;
         }
         Edit1->setText(Q(entry));
         SettleOutputs(entry);
-        ReportRun(RunEncryption());
+        const int status = RunEncryption();
+        if (status == static_cast<int>(EncryptStatus::kCancelled)) break;
+        taken.push_back(entry);
+        if (ReportRun(status)) {
+            report.Done(entry);
+        } else {
+            report.Failed(entry, recorder_.TakeReason());
+        }
     }
     batchInputs_ = nullptr;
+    // A batch stopped (キャンセル, or closing the window) keeps the files it has not reached,
+    // and files added to the list while it ran stay there.
+    for (int j = i; j < count; ++j) report.NotRun(entries[static_cast<size_t>(j)]);
+    if (i < count) report.SetStopped();
+    const std::vector<std::string> rest = WithoutTaken(batch.Entries(), taken);
     batch.Clear();
-    // A batch stopped by closing the window keeps the files it has not reached.
-    batch.AddFiles({entries.begin() + i, entries.end()});
+    batch.AddFiles(rest);
     ClearFiles();
+    Progress->End();
+    if (count > 1 || report.Stopped()) recorder_.Show(report.Summary("暗号化"));
 }
 
 void TOrvek1::ClearFiles() {

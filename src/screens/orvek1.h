@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "screens/batch_report.h"
+
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -54,6 +56,8 @@ public:
     // The base name of the output names last settled (`LastBaseName`).
     const std::string& LastBaseName() const { return lastBaseName_; }
     bool Running() const;
+    // Asks the run under way to stop (the launcher closing).
+    void CancelRun();
 
     QLineEdit* Edit1;
     QLineEdit* Edit2;
@@ -123,6 +127,8 @@ private:
     void ClearFiles();
 
     Forms& forms_;
+    // The run's messages go through it, so that the closing report can name each failure's reason.
+    RecordingPrompt recorder_;
     PipelineRunner* runner_;
     std::string lastBaseName_;
     std::string openDirectory_ = "/";

@@ -146,8 +146,9 @@ TOrvek2::TOrvek2(Forms& forms) : QMainWindow(nullptr), forms_(forms) {
     connect(f1, &QShortcut::activated, this, &TOrvek2::SpeedButton3Click);
 
     runner_ = new PipelineRunner(forms_.seam, this);
-    Progress = new TProgressDialog("復号化", this);
+    Progress = new TProgressDialog("復号化", this, &forms_.seam);
     connect(runner_, &PipelineRunner::Progress, Progress, &TProgressDialog::SetProgress);
+    connect(Progress, &TProgressDialog::CancelRequested, this, &TOrvek2::CancelRun);
 
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     FormCreate();
@@ -189,8 +190,10 @@ void TOrvek2::FormClose() {
 
 DecryptionSetup TOrvek2::Setup() const {
     return DecryptionSetup{State().settings.homeDir, State().settings.decryptDir,
-                           State().startup.archiverAvailable != 0};
+                           State().startup.archiverAvailable != 0, runner_->CancelFlag()};
 }
+
+void TOrvek2::CancelRun() { runner_->Cancel(); }
 
 void TOrvek2::Prepare(const std::string& path) {
     ShowInput(path);
@@ -217,29 +220,48 @@ WorkRunner TOrvek2::Runner() {
         }
         const std::string programDir = State().startup.programDir;
         return runner_->Run([&](const ProgressCallback& progress, UserPrompt& prompt) {
-            work(PipelineContext{programDir, progress}, prompt);
+            PipelineContext context{programDir, progress};
+            context.cancel = runner_->CancelFlag();
+            work(context, prompt);
         });
     };
 }
 
 void TOrvek2::SpeedButton2Click() {
     // One run at a time in the whole program: the pipelines share their work files.
-    if (running_ || forms_.Orvek1->Running()) return;
+    if (running_ || forms_.Orvek1->Running()) {
+        forms_.seam.Show(RunGoingOnMessage());
+        return;
+    }
     running_ = true;
+    runner_->ClearCancel();
+    BatchReport report;
+    int count = 1;
     {
         WaitCursor wait(forms_.seam);
         BusyWindow busy(*this);
         FilePickingPanel& batch = *forms_.Orvek22->Panel;
         const std::vector<std::string> paths = batch.Entries();
-        Progress->Begin(paths.empty() ? 1 : static_cast<int>(paths.size()));
+        count = paths.empty() ? 1 : static_cast<int>(paths.size());
+        Progress->Begin(count);
         fileNumber_ = 0;
         runningFile_.clear();
         RunDecryptionScreen(paths, S(Edit1->text()), S(Edit2->text()), CheckBox6->isChecked(),
-                            Setup(), State().decryption, *this, forms_.seam, Runner());
-        if (!paths.empty()) batch.Clear();
+                            Setup(), State().decryption, *this, forms_.seam, Runner(), &report);
+        if (!paths.empty()) {
+            // The files a stop left alone stay in the list, and so do files added meanwhile.
+            std::vector<std::string> taken;
+            for (const BatchReport::Entry& e : report.Entries()) {
+                if (e.outcome != BatchReport::Outcome::kNotRun) taken.push_back(e.path);
+            }
+            const std::vector<std::string> rest = WithoutTaken(batch.Entries(), taken);
+            batch.Clear();
+            batch.AddFiles(rest);
+        }
         Progress->End();
     }
     running_ = false;
+    if (count > 1 || report.Stopped()) forms_.seam.Show(report.Summary("復号化"));
     if (closePending_) {
         closePending_ = false;
         close();

@@ -50,6 +50,8 @@ public:
     void ShowOutputDirectory(const std::string& directory);
     // True while a run is under way.
     bool Running() const { return running_; }
+    // Asks the run under way to stop (キャンセル, the launcher closing).
+    void CancelRun();
 
     QLabel* Labels[9];
     QLineEdit* Edit1;

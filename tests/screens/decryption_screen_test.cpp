@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 #include "engine/container.h"
@@ -21,6 +22,7 @@
 #include "screens/orvek22.h"
 #include "screens/orvek_view.h"
 #include "screens/orvek_dir.h"
+#include "screens/progress_dialog.h"
 #include "window_test_support.h"
 
 namespace orvekan::testing {
@@ -409,6 +411,13 @@ namespace {
 class DecryptionBatchTest : public DecryptionScreenTest {
 protected:
     FilePickingPanel& Batch() { return *forms->Orvek22->Panel; }
+    // Takes the closing report of a batch off the recorded messages; its text.
+    std::string TakeSummary() {
+        if (seam.messages.empty()) return "<none>";
+        const std::string text = seam.messages.back().text;
+        seam.messages.pop_back();
+        return text;
+    }
 };
 
 TEST_F(DecryptionBatchTest, AWrongPasswordFailsEveryFileOfTheBatch) {
@@ -417,6 +426,7 @@ TEST_F(DecryptionBatchTest, AWrongPasswordFailsEveryFileOfTheBatch) {
     const Made c = MakeContainer("c.txt", "c");
     Batch().AddFiles({a.container, b.container, c.container});
     Run("wrongpwd");
+    EXPECT_EQ(TakeSummary().rfind("復号化が終わりました。\r\n完了 0 件、失敗 3 件、未処理 0 件", 0), 0u);
     ASSERT_EQ(seam.messages.size(), 3u);
     for (const PromptMessage& m : seam.messages) {
         EXPECT_EQ(m, Box("パスワードが違います。", "エラー", PromptIcon::Question));
@@ -440,6 +450,10 @@ TEST_F(DecryptionBatchTest, FilesForSeveralRecipientsStopAtTheFirstForeignOne) {
     EXPECT_EQ(ReadIfExists(outDir + "2b.txt"), "2b");
     EXPECT_FALSE(Exists(outDir + "3c.txt"));
     EXPECT_FALSE(Exists(outDir + "4d.txt"));
+    // The report names each failed file with the reason shown for it.
+    const std::string summary = TakeSummary();
+    EXPECT_NE(summary.find("完了 2 件、失敗 2 件、未処理 0 件"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("'" + foreign.container + "'  パスワードが違います。"), std::string::npos) << summary;
     EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{
                                  Box("パスワードが違います。", "エラー", PromptIcon::Question),
                                  Box("パスワードが違います。", "エラー", PromptIcon::Question)}));
@@ -451,6 +465,9 @@ TEST_F(DecryptionBatchTest, RefusedFilesAreReportedWithRunIconsAndTheBatchGoesOn
     WriteFile(dir / "plain.cry", "not a container");
     Batch().AddFiles({dir / "missing.cry", dir / "plain.cry", good.container});
     Run(kPrivate);
+    const std::string summary = TakeSummary();
+    EXPECT_NE(summary.find("'" + dir / "plain.cry" + "'  ファイルの種類が違います。"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("完了:\r\n'" + good.container + "'"), std::string::npos) << summary;
     EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{
                                  Box("ファイルがオープンできません。\r\n'" + dir / "missing.cry" + "'",
                                      "エラー", PromptIcon::Exclamation),
@@ -478,6 +495,34 @@ TEST_F(DecryptionScreenTest, TheViewerHandsAPickedContainerOver) {
     EXPECT_EQ(Text(Screen().Edit1), m.container);
     EXPECT_EQ(Text(Screen().Edit2), outDir + "v.txt");
     EXPECT_TRUE(State().startup.startupFile.empty());
+}
+
+
+TEST_F(DecryptionBatchTest, CancelLeavesNoOutputAndKeepsTheRestOfTheBatch) {
+    // Compressed, so that packing and extraction are part of the run being stopped.
+    std::string text;
+    while (text.size() < 8u * 1024 * 1024) text += "line " + std::to_string(text.size()) + "\n";
+    const Made big = MakeContainer("big.txt", text, true);
+    const Made small = MakeContainer("small.txt", "small");
+    const std::string before = ReadFile(big.container);
+    Batch().AddFiles({big.container, small.container});
+    Screen().show();
+    QTimer::singleShot(0, &Screen(), [&] {
+        seam.answers.push_back(PromptAnswer::Yes);
+        // Escape means キャンセル too.
+        QTest::keyClick(Screen().Progress, Qt::Key_Escape);
+    });
+    Run(kPrivate);
+    const std::string summary = TakeSummary();
+    EXPECT_EQ(summary, "復号化を中止しました。\r\n完了 0 件、失敗 0 件、未処理 2 件\r\n\r\n"
+                       "未処理 (入力ファイルはそのままです):\r\n'" + big.container + "'\r\n'" +
+                           small.container + "'");
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_EQ(seam.messages[0].text.rfind("処理を中止しますか？", 0), 0u);
+    EXPECT_FALSE(Exists(outDir + "big.txt"));
+    EXPECT_FALSE(Exists(outDir + "small.txt"));
+    EXPECT_EQ(ReadFile(big.container), before);
+    EXPECT_EQ(Batch().Entries(), (std::vector<std::string>{big.container, small.container}));
 }
 
 }  // namespace
