@@ -468,3 +468,36 @@ TEST_F(CancelledRunTest, DecryptionStopsWhileDecipheringOrExtractingAndWritesNot
 
 }  // namespace
 }  // namespace orvekan
+
+namespace orvekan {
+namespace {
+
+// Whether a text file is an armour is decided from its first MiB: a frame that begins later
+// is not looked for, so a large text file is never read to its end to find out.
+TEST_F(PipelineTest, AnArmourIsFoundOnlyNearTheStartOfATextFile) {
+    WriteFile(dir / "p.bin", "payload");
+    ASSERT_EQ(EncryptFile(context, dir / "p.bin", "", dir / "p.txt", "題", "", "", pub, "", false, false),
+              EncryptStatus::kOk);
+    const std::string armour = ReadFile(dir / "p.txt");
+    std::string lines;
+    while (lines.size() < 100u * 1024) lines += "date,amount,note\r\n";
+    std::string many = lines;
+    while (many.size() < 2u * 1024 * 1024) many += lines;
+    const struct {
+        const char* name;
+        std::string text;
+        ProbeStatus expected;
+    } cases[] = {
+        {"near.txt", lines + armour, ProbeStatus::kOk},
+        {"far.txt", many + armour, ProbeStatus::kNotContainer},
+        {"plain.csv", many, ProbeStatus::kNotContainer},
+    };
+    for (const auto& c : cases) {
+        WriteFile(dir / c.name, c.text);
+        ContainerSummary summary;
+        EXPECT_EQ(ProbeContainer(dir / c.name, summary), c.expected) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace orvekan
