@@ -214,9 +214,12 @@ void TOrvek1::FormActivate() {
     if (activating_) return;
     activating_ = true;
     const AddressBookPickState& pick = State().addressBook;
-    // The last pick is applied at every activation; it is never cleared.
-    if (!pick.pickedName.empty()) Edit6->setText(Q(pick.pickedName));
-    if (!pick.pickedPublicPassword.empty()) Edit4->setText(Q(pick.pickedPublicPassword));
+    // The last pick is applied at every activation; it is never cleared. A batch under way
+    // keeps the recipient it started with: the pick waits for the activation after it.
+    if (!Running()) {
+        if (!pick.pickedName.empty()) Edit6->setText(Q(pick.pickedName));
+        if (!pick.pickedPublicPassword.empty()) Edit4->setText(Q(pick.pickedPublicPassword));
+    }
     std::string& startupFile = State().startup.startupFile;
     if (!startupFile.empty() && !Running()) {
         const std::string file = startupFile;

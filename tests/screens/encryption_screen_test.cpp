@@ -625,5 +625,28 @@ TEST_F(EncryptionScreenTest, ClosingTheLauncherDuringARunAsksThenStopsTheRun) {
     EXPECT_FALSE(screen->Running());
 }
 
+
+TEST_F(EncryptionScreenTest, AnAddressBookPickDuringABatchWaitsUntilTheBatchEnds) {
+    Formats(true, false);
+    screen->CheckBox8->setChecked(true);
+    WriteFile(in / "a.doc", testing::RandomBytes(4u * 1024 * 1024, 22));
+    WriteFile(in / "b.doc", "b");
+    FillRecipient();
+    forms->Orvek12->Panel->AddFiles({in / "a.doc", in / "b.doc"});
+    screen->show();
+    QTimer::singleShot(0, screen, [&] {
+        State().addressBook.pickedName = "別の人";
+        State().addressBook.pickedPublicPassword = "Zy8xWv7u";
+        screen->FormActivate();
+    });
+    Click(screen->SpeedButton2);
+    for (const char* name : {"a.CRY", "b.CRY"}) {
+        EXPECT_EQ(Header(out / name).toName, "宛先の人") << name;
+        EXPECT_EQ(Header(out / name).toPublicPassword, kRecipient) << name;
+    }
+    screen->FormActivate();
+    EXPECT_EQ(Field(screen->Edit6), "別の人");
+}
+
 }  // namespace
 }  // namespace orvekan
