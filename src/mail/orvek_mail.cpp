@@ -215,8 +215,8 @@ TOrvekMail::TOrvekMail(MailForms& mail) : QWidget(nullptr, Qt::Window), mail_(ma
     // A mail picked in the mail list comes back through `StartupFile`; the editor comes
     // forward and its activation decrypts it.
     connect(mail_.forms.OrvekView.get(), &TOrvekView::FilePicked, this, [this] {
-        if (!mailListOpen_) return;
-        mailListOpen_ = false;
+        // A pick belongs to the window that opened the viewer last.
+        if (mail_.forms.OrvekView->Opener() != this) return;
         show();
         raise();
         activateWindow();
@@ -499,8 +499,7 @@ void TOrvekMail::SpeedButton12Click() {
     ViewerState& viewer = State().viewer;
     viewer.viewerPickMode = 1;
     viewer.viewerRecipientFilter = mail_.state.confirmedOwnPublicPassword;
-    mailListOpen_ = true;
-    mail_.forms.OrvekView->ShowWithFilters(kMailListFilter);
+    mail_.forms.OrvekView->ShowWithFilters(kMailListFilter, this);
 }
 
 void TOrvekMail::CopyPlainClick() {

@@ -124,7 +124,6 @@ private:
     PaneWidths panes_;
     FileDialogRequest openDialog1_, saveDialog1_, openDialog2_, saveDialog2_;
     bool activating_ = false;
-    bool mailListOpen_ = false;  // the viewer was opened as the mail list
 };
 
 }  // namespace orvekan

@@ -303,18 +303,17 @@ void TOrvek2::SpeedButton4Click() {
 
 void TOrvek2::SpeedButton5Click() {
     State().viewer.viewerPickMode = 1;
-    viewerOpened_ = true;
     // The viewer is made after this screen: the link is made at the first opening.
     connect(forms_.OrvekView.get(), &TOrvekView::FilePicked, this, &TOrvek2::TakePickedFile,
             Qt::UniqueConnection);
-    forms_.OrvekView->ShowWithFilters(kViewerFilter);
+    forms_.OrvekView->ShowWithFilters(kViewerFilter, this);
 }
 
 void TOrvek2::TakePickedFile() {
     // The viewer hid itself with the container in `StartupFile`; this screen comes forward and
     // takes it, also where no window manager hands the activation back.
-    if (!viewerOpened_ || !isVisible()) return;
-    viewerOpened_ = false;
+    // A pick belongs to the window that opened the viewer last.
+    if (forms_.OrvekView->Opener() != this || !isVisible()) return;
     show();
     raise();
     activateWindow();

@@ -115,7 +115,6 @@ private:
     std::string openDirectory_;  // where the open dialog starts
     bool running_ = false;
     bool closePending_ = false;
-    bool viewerOpened_ = false;  // the viewer was opened here to pick a container  // closed during a run: close once it ends
     int fileNumber_ = 0;         // of the run, for the progress dialog
     std::string runningFile_;
 };

@@ -11,6 +11,7 @@
 #include "mail/orvek_mail3.h"
 #include "mail_test_support.h"
 #include "screens/add_book.h"
+#include "screens/orvek2.h"
 #include "screens/orvek_view.h"
 
 namespace orvekan::testing {
@@ -359,6 +360,34 @@ TEST_F(MailListTest, MailPickedInTheListIsDecryptedByTheEditor) {
     EXPECT_TRUE(seam.messages.empty());
     EXPECT_TRUE(State().startup.startupFile.empty());
     EXPECT_TRUE(NoWorkFiles());
+
+    // The mail list opened again and closed without a pick; then the decryption screen opens
+    // the viewer: its pick goes to the decryption screen, not to the mail editor.
+    OpenMailList([&](TOrvekMail3& m) {
+        m.Edit1->setText(Q(recipientPrivate));
+        m.Edit2->setText(Q(recipientPublic));
+        Click(m.BitBtn1);
+    });
+    ASSERT_TRUE(viewer.isVisible());
+    viewer.close();
+    Editor().RichEdit2->setPlainText("kept");
+    forms->Orvek2->show();
+    Click(forms->Orvek2->SpeedButton5);
+    viewer.FilterComboBox1->setCurrentIndex(1);  // 暗号化ﾌｧｲﾙ２ (*.txt)
+    viewer.FilterComboBox1Change();
+    viewer.SetDirectory(inbox);
+    viewer.Refresh();
+    row = -1;
+    for (int r = 0; r < viewer.StringGrid1->rowCount(); ++r) {
+        const QTableWidgetItem* item = viewer.StringGrid1->item(r, 0);
+        if (item && item->text() == "m1.txt") row = r;
+    }
+    ASSERT_GE(row, 0);
+    viewer.StringGrid1->setCurrentCell(row, 0);
+    viewer.StringGrid1DblClick();
+    EXPECT_EQ(forms->Orvek2->Edit1->text().toStdString(), inbox + "/m1.txt");
+    EXPECT_EQ(Text(Editor().RichEdit2), "kept");
+    EXPECT_TRUE(State().startup.startupFile.empty());
 }
 
 }  // namespace
