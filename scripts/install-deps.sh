@@ -23,8 +23,8 @@ fi
 packages=(
   # building: compiler, CMake, and the desktop program's Qt 6 Widgets
   cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-  # Japanese faces for the windows
-  fonts-ipafont-gothic fonts-ipafont-mincho
+  # Japanese faces for the windows, and Qt's own texts (file dialog, context menus) in Japanese
+  fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n
 )
 if [ "$set_name" = test ]; then
   packages+=(

@@ -322,6 +322,8 @@ int TOrvek1::RunEncryption() {
     const std::string text = S(Edit3->text());
     const std::string password = S(Edit4->text());
     if (auto refusal = CheckEncryptionFields(input, binary, text, password)) {
+        // With the input and an output given, the refusal is the password's.
+        if (!input.empty() && (!binary.empty() || !text.empty())) correct_ = Edit4;
         recorder_.Show(*refusal);
         return kCheckFailed;
     }
@@ -382,14 +384,23 @@ void TOrvek1::SpeedButton2Click() {
         return;
     }
     runner_->ClearCancel();
-    WaitCursor wait(forms_.seam);
-    BusyWindow busy(*this);
-    if (forms_.Orvek12->Panel->Count() == 0) {
-        RunSingle();
-    } else {
-        RunBatch();
+    correct_ = nullptr;
+    {
+        WaitCursor wait(forms_.seam);
+        BusyWindow busy(*this);
+        if (forms_.Orvek12->Panel->Count() == 0) {
+            RunSingle();
+        } else {
+            RunBatch();
+        }
+        Progress->End();
     }
-    Progress->End();
+    // After a refusal the field to correct takes the typing.
+    if (correct_ != nullptr) {
+        correct_->setFocus();
+        correct_->selectAll();
+        correct_ = nullptr;
+    }
     if (closePending_) {
         closePending_ = false;
         close();

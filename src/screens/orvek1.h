@@ -136,6 +136,7 @@ private:
     int fileNumber_ = 1;  // the file's number in the run, for the progress dialog
     bool activating_ = false;
     bool closePending_ = false;
+    QLineEdit* correct_ = nullptr;  // the field a refusal of the run asks to correct
 };
 
 }  // namespace orvekan

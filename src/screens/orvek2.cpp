@@ -262,6 +262,11 @@ void TOrvek2::SpeedButton2Click() {
     }
     running_ = false;
     if (count > 1 || report.Stopped()) forms_.seam.Show(report.Summary("復号化"));
+    // A refused or emptied password is typed again at once.
+    if (Edit4->text().isEmpty()) {
+        activateWindow();
+        Edit4->setFocus();
+    }
     if (closePending_) {
         closePending_ = false;
         close();

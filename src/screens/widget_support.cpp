@@ -73,6 +73,16 @@ QIcon HelpGlyph() {
     return QIcon(pm);
 }
 
+QRect KeptInside(const QRect& frame, const QRect& area) {
+    int x = frame.x();
+    int y = frame.y();
+    if (x + frame.width() > area.x() + area.width()) x = area.x() + area.width() - frame.width();
+    if (y + frame.height() > area.y() + area.height()) y = area.y() + area.height() - frame.height();
+    x = std::max(x, area.x());
+    y = std::max(y, area.y());
+    return QRect(QPoint(x, y), frame.size());
+}
+
 void CentreOnScreen(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
@@ -84,9 +94,14 @@ void CentreOnScreen(QWidget* window) {
 }  // namespace orvekan
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QToolTip>
+#include <QTranslator>
+#include <algorithm>
 
 #include "screens/about_box.h"
 
@@ -105,9 +120,43 @@ public:
     }
 };
 
+// Moves every window that shows partly off its screen (a stored position from a larger
+// screen, a fixed position below a small one) into the screen's available area. The check runs
+// once the window's own show handling has placed it.
+class OnScreenKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::Show || !object->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(object);
+        const Qt::WindowType type = widget->windowType();
+        if (!widget->isWindow() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) {
+            return false;
+        }
+        QTimer::singleShot(0, widget, [widget] {
+            QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+            if (screen == nullptr || !widget->isVisible()) return;
+            const QRect frame = widget->frameGeometry();
+            const QRect kept = KeptInside(frame, screen->availableGeometry());
+            if (kept != frame) widget->move(widget->pos() + (kept.topLeft() - frame.topLeft()));
+        });
+        return false;
+    }
+};
+
 }  // namespace
 
 QStyle* CreateProgramStyle() { return new ProgramStyle; }
+
+bool LoadQtTranslations() {
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QStringLiteral("qtbase_ja"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
 
 void PrepareApplication() {
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
@@ -122,9 +171,12 @@ void PrepareApplication() {
     hints.setColor(QPalette::ToolTipBase, QColor(0, 255, 255));
     hints.setColor(QPalette::ToolTipText, QColor(0, 0, 0));
     QToolTip::setPalette(hints);
+    // The program speaks Japanese whatever the system's language: Qt's own texts too.
+    LoadQtTranslations();
+    qApp->installEventFilter(new OnScreenKeeper(qApp));
 }
 
-BusyWindow::BusyWindow(QMainWindow& window) : window_(window) {
+BusyWindow::BusyWindow(QMainWindow& window) : window_(window), focus_(window.focusWidget()) {
     window_.centralWidget()->setEnabled(false);
     window_.menuBar()->setEnabled(false);
 }
@@ -132,6 +184,7 @@ BusyWindow::BusyWindow(QMainWindow& window) : window_(window) {
 BusyWindow::~BusyWindow() {
     window_.centralWidget()->setEnabled(true);
     window_.menuBar()->setEnabled(true);
+    if (focus_ && focus_->isEnabled()) focus_->setFocus();
 }
 
 }  // namespace orvekan

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QPointer>
 #include <QMenu>
 #include <QRect>
 #include <QString>
@@ -21,7 +22,7 @@ class QWidget;
 namespace orvekan {
 
 // Everything a QApplication of ours sets up before the first window: style, fonts, hint
-// colours, the application title.
+// colours, the application title, Qt's own texts in Japanese, and windows kept on the screen.
 void PrepareApplication();
 
 // The program's look: Fusion, with tool-tip hints after 1000 ms and passwords shown as "*".
@@ -90,10 +91,22 @@ public:
 
 private:
     QMainWindow& window_;
+    // Switching the controls off takes the keyboard focus away; it comes back to the field
+    // that had it, so that a correction after a message can be typed at once.
+    QPointer<QWidget> focus_;
 };
 
 // Moves a top-level window to the centre of its screen.
 void CentreOnScreen(QWidget* window);
+
+// Where a window with the frame `frame` goes so that it lies inside `area` (the screen's
+// available area): moved, never resized, by as little as possible; a frame larger than the
+// area keeps its top left corner inside it.
+QRect KeptInside(const QRect& frame, const QRect& area);
+
+// Loads Qt's Japanese translations (the file dialog, the fields' context menus); false when
+// they are not installed.
+bool LoadQtTranslations();
 
 // UTF-8 text to and from Qt's strings.
 inline QString Q(std::string_view s) {

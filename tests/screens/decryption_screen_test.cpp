@@ -5,6 +5,7 @@
 #include <utime.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
@@ -400,6 +401,25 @@ TEST_F(DecryptionScreenTest, EncryptedFilesDecryptToTheSameBytesNameAndDate) {
             EXPECT_FALSE(Exists(ProgramDir() + work)) << work;
         }
     }
+}
+
+
+// After "パスワードが違います。" the password field has the keyboard again: a retry is typed
+// straight away.
+TEST_F(DecryptionScreenTest, AfterAWrongPasswordThePasswordFieldHasTheFocus) {
+    const Made m = MakeContainer("a.txt", "contents");
+    Screen().show();
+    Screen().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Screen()));
+    Open(m.container);
+    Run("wrongpw1");
+    ASSERT_FALSE(seam.messages.empty());
+    EXPECT_EQ(seam.messages.back().text, "パスワードが違います。");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Screen().Edit4->hasFocus(); }));
+    seam.ClearRecord();
+    QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(kPrivate));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(ReadIfExists(outDir + "a.txt"), "contents");
 }
 
 }  // namespace
