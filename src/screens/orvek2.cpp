@@ -131,7 +131,7 @@ TOrvek2::TOrvek2(Forms& forms) : QMainWindow(nullptr), forms_(forms) {
     // The private password: the only field the user types in.
     Edit4->setReadOnly(false);
     Edit4->setEchoMode(QLineEdit::Password);
-    LimitField(Edit4, 8, FieldKind::Ascii);
+    LimitField(Edit4, 8, FieldKind::PrivatePassword);
     connect(Edit4, &QLineEdit::returnPressed, this, &TOrvek2::SpeedButton2Click);
 
     GroupBox1 = Place<QGroupBox>(client, "GroupBox1", {left + 100, 230, 180, 52}, Q("入力ﾌｧｲﾙの削除"));

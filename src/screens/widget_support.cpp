@@ -35,13 +35,19 @@ void InstallJapaneseFontSubstitutes() {
 
 QString DefaultUiFontFamily() { return QString::fromUtf8("ＭＳ Ｐゴシック"); }
 
-Cp932LimitValidator::Cp932LimitValidator(size_t maxBytes, bool asciiOnly, QObject* parent)
-    : QValidator(parent), maxBytes_(maxBytes), asciiOnly_(asciiOnly) {}
+Cp932LimitValidator::Cp932LimitValidator(size_t maxBytes, bool asciiOnly, QObject* parent,
+                                         bool printableOnly)
+    : QValidator(parent), maxBytes_(maxBytes), asciiOnly_(asciiOnly), printableOnly_(printableOnly) {}
 
 QValidator::State Cp932LimitValidator::validate(QString& input, int&) const {
     if (asciiOnly_) {
         for (QChar c : input) {
             if (c.unicode() < 0x20 || c.unicode() > 0x7E) return Invalid;
+        }
+    }
+    if (printableOnly_) {
+        for (QChar c : input) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F) return Invalid;
         }
     }
     const auto bytes = Cp932Length(input.toStdString());
@@ -50,7 +56,8 @@ QValidator::State Cp932LimitValidator::validate(QString& input, int&) const {
 }
 
 void LimitField(QLineEdit* edit, size_t maxBytes, FieldKind kind) {
-    edit->setValidator(new Cp932LimitValidator(maxBytes, kind == FieldKind::Ascii, edit));
+    edit->setValidator(new Cp932LimitValidator(maxBytes, kind == FieldKind::Ascii, edit,
+                                               kind == FieldKind::PrivatePassword));
     if (kind != FieldKind::Text) {
         edit->setAttribute(Qt::WA_InputMethodEnabled, false);
         edit->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);

@@ -40,20 +40,25 @@ QString DefaultUiFontFamily();
 enum class FieldKind {
     Text,        // anything CP932 can hold; the input method may be used
     TextNoIme,   // the same, with the input method closed
-    Ascii,       // printable ASCII only (passwords); the input method is closed
+    Ascii,       // printable ASCII only (public passwords); the input method is closed
+    // A private password: any character CP932 holds except control characters (half-width
+    // katakana take one byte each); the input method is closed.
+    PrivatePassword,
 };
 
 // Refuses every edit that would make the text longer than `maxBytes` in CP932 (or put in a
 // character CP932 cannot hold, or a non-ASCII one into an ASCII field).
 class Cp932LimitValidator : public QValidator {
 public:
-    Cp932LimitValidator(size_t maxBytes, bool asciiOnly, QObject* parent);
+    // `printableOnly` refuses control characters as well.
+    Cp932LimitValidator(size_t maxBytes, bool asciiOnly, QObject* parent, bool printableOnly = false);
     State validate(QString& input, int& pos) const override;
     size_t MaxBytes() const { return maxBytes_; }
 
 private:
     size_t maxBytes_;
     bool asciiOnly_;
+    bool printableOnly_;
 };
 
 // Gives the field its byte limit and kind.

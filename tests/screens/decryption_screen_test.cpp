@@ -22,6 +22,8 @@
 #include "screens/orvek2.h"
 #include "screens/orvek22.h"
 #include "screens/orvek_view.h"
+#include "screens/orvek_sign.h"
+#include "screens/orvek_pass.h"
 #include "screens/orvek_dir.h"
 #include "screens/progress_dialog.h"
 #include "window_test_support.h"
@@ -420,6 +422,45 @@ TEST_F(DecryptionScreenTest, AfterAWrongPasswordThePasswordFieldHasTheFocus) {
     QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(kPrivate));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(ReadIfExists(outDir + "a.txt"), "contents");
+}
+
+
+// Private password fields take what the engine takes: any 8 bytes of CP932, half-width
+// katakana one byte each, no control character; a public one stays "0".."z".
+TEST_F(DecryptionScreenTest, PrivatePasswordFieldsTakeAnyEightCp932Bytes) {
+    QLineEdit* privateFields[] = {Screen().Edit4, forms->OrvekPass->Edit2, forms->orveksign->Edit1};
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {"secret12", true},
+        {"ｱｲｳｴｵｶｷｸ", true},    // eight half-width katakana: eight bytes
+        {"ｱｲｳｴｵｶｷｸｹ", false},  // nine
+        {"ﾊﾟｽ漢字1", true},     // 3 + 2 * 2 + 1: kanji take two bytes each
+        {"漢字漢字ｱ", false},   // 9 bytes
+        {"pass\tword", false},  // a control character
+        {"passé", false},       // no CP932 form
+    };
+    for (QLineEdit* field : privateFields) {
+        for (const auto& c : cases) {
+            QString text = QString::fromUtf8(c.text);
+            int pos = 0;
+            const bool accepted = field->validator()->validate(text, pos) == QValidator::Acceptable;
+            EXPECT_EQ(accepted, c.accepted) << field->objectName().toStdString() << " " << c.text;
+        }
+    }
+    // The public password beside the sign dialog's private one stays ASCII.
+    QString katakana = QString::fromUtf8("ｱｲｳｴｵｶｷｸ");
+    int pos = 0;
+    EXPECT_EQ(forms->orveksign->Edit2->validator()->validate(katakana, pos), QValidator::Invalid);
+
+    // A container for the owner of a katakana password opens with it, typed into the screen.
+    const Made m = MakeContainer("k.txt", "katakana", false, "", false,
+                                 PrivatePassword::FromTyped("ｱｲｳｴｵｶｷｸ").bytes());
+    Open(m.container);
+    Screen().Edit4->setText(QString::fromUtf8("ｱｲｳｴｵｶｷｸ"));
+    Click(Screen().SpeedButton2);
+    EXPECT_EQ(ReadIfExists(outDir + "k.txt"), "katakana");
 }
 
 }  // namespace
