@@ -50,7 +50,14 @@ int DecryptPrepared(const std::string& input, const std::string& output, bool de
     if (!ran) return -1;
     if (run.passwordRejected) {
         view.ClearPassword();
-        if (run.clearScreen) view.ClearScreen();
+        if (run.clearScreen) {
+            view.ClearScreen();
+            // The screen empties itself: say why, or the file seems to have vanished.
+            prompt.Show(PromptMessage{
+                "パスワードを5回続けて間違えたため、画面をクリアしました。\r\n'" + input +
+                    "'\r\nもう一度ファイルを開いてからパスワードを入力してください。",
+                kCaptionWarning, PromptIcon::Exclamation, PromptButtons::Ok});
+        }
         return 1;
     }
     if (run.status == RunStatus::kMissingPath) return -1;

@@ -396,6 +396,9 @@ void TOrvekan::dropEvent(QDropEvent* event) {
     forms_.Orvekshu->TakeDroppedFiles(paths);
     if (isMinimized()) showNormal();
     event->acceptProposedAction();
+    // The files went to the shredder's list: that window comes forward, so the person sees
+    // where they went (and that nothing is shredded before 裁断 is pressed there).
+    ShowScreen(*forms_.Orvekshu);
 }
 
 void TOrvekan::changeEvent(QEvent* event) {

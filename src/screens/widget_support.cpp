@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QToolTip>
 #include <QWidget>
 
 #include "common/cp932.h"
@@ -50,14 +51,39 @@ QValidator::State Cp932LimitValidator::validate(QString& input, int&) const {
             if (c.unicode() < 0x20 || c.unicode() == 0x7F) return Invalid;
         }
     }
+    lastUnholdable_.clear();
     const auto bytes = Cp932Length(input.toStdString());
+    if (!bytes) lastUnholdable_ = UnholdableInCp932(input.toStdString());
     if (!bytes || *bytes > maxBytes_) return Invalid;
     return Acceptable;
 }
 
+std::string UnholdableInCp932(std::string_view utf8) {
+    std::string found;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::string_view character = utf8.substr(i, length);
+        i += length;
+        if (Utf8ToCp932(character)) continue;
+        if (found.find(character) == std::string::npos) found += character;
+    }
+    return found;
+}
+
 void LimitField(QLineEdit* edit, size_t maxBytes, FieldKind kind) {
-    edit->setValidator(new Cp932LimitValidator(maxBytes, kind == FieldKind::Ascii, edit,
-                                               kind == FieldKind::PrivatePassword));
+    auto* validator = new Cp932LimitValidator(maxBytes, kind == FieldKind::Ascii, edit,
+                                              kind == FieldKind::PrivatePassword);
+    edit->setValidator(validator);
+    // A typed or pasted text refused for a character CP932 cannot hold says which one, beside
+    // the field, instead of vanishing without a word.
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, validator] {
+        if (validator->LastUnholdable().empty()) return;
+        const QString text = QString::fromUtf8("使えない文字があります（CP932 で表せません）: ") +
+                             QString::fromStdString(validator->LastUnholdable());
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), text, edit);
+    });
     if (kind != FieldKind::Text) {
         edit->setAttribute(Qt::WA_InputMethodEnabled, false);
         edit->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);

@@ -54,11 +54,15 @@ public:
     Cp932LimitValidator(size_t maxBytes, bool asciiOnly, QObject* parent, bool printableOnly = false);
     State validate(QString& input, int& pos) const override;
     size_t MaxBytes() const { return maxBytes_; }
+    // The characters CP932 cannot hold in the last text refused (empty when it was refused for
+    // its length or for a character the field does not take).
+    const std::string& LastUnholdable() const { return lastUnholdable_; }
 
 private:
     size_t maxBytes_;
     bool asciiOnly_;
     bool printableOnly_;
+    mutable std::string lastUnholdable_;
 };
 
 // Gives the field its byte limit and kind.
@@ -108,6 +112,9 @@ void CentreOnScreen(QWidget* window);
 // available area): moved, never resized, by as little as possible; a frame larger than the
 // area keeps its top left corner inside it.
 QRect KeptInside(const QRect& frame, const QRect& area);
+
+// The characters of `utf8` that CP932 cannot hold, each once, in the order they first appear.
+std::string UnholdableInCp932(std::string_view utf8);
 
 // Loads Qt's Japanese translations (the file dialog, the fields' context menus); false when
 // they are not installed.

@@ -251,9 +251,16 @@ TEST_F(DecryptionScreenTest, FifthWrongPasswordClearsTheScreenAndANewFileCountsA
         EXPECT_TRUE(Screen().Edit4->text().isEmpty());
         EXPECT_EQ(Text(Screen().Edit1), m.container) << i;
     }
+    seam.ClearRecord();
     Run("wrongpw5");
     EXPECT_TRUE(Cleared());
     EXPECT_EQ(Screen().Edit8->text().toStdString(), outDir);
+    // The clearing says why, after the specified message.
+    ASSERT_EQ(seam.messages.size(), 2u);
+    EXPECT_EQ(seam.messages[0], Box("パスワードが違います。", "エラー", PromptIcon::Question));
+    EXPECT_EQ(seam.messages[1].text,
+              "パスワードを5回続けて間違えたため、画面をクリアしました。\r\n'" + m.container +
+                  "'\r\nもう一度ファイルを開いてからパスワードを入力してください。");
 
     // Preparing the file again restarts the count: four wrong, then the right one decrypts.
     Open(m.container);

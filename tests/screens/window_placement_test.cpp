@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
+#include <QToolTip>
 #include <QWidget>
 
 #include "screens/widget_support.h"
@@ -44,6 +46,29 @@ TEST(KeptInsideTest, AWindowShownPartlyOffTheScreenIsMovedInside) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(window.frameGeometry()); }));
+}
+
+// A refused paste names the characters CP932 cannot hold, once each.
+TEST(RefusedTextTest, TheCharactersCp932CannotHoldAreNamed) {
+    const struct {
+        const char* text;
+        const char* unholdable;
+    } cases[] = {
+        {"見積書 ～ ① ㈱ ﾃﾞｰﾀ", ""},
+        {"café €5 café", "é€"},
+        {"no\u00A0break", "\u00A0"},
+        {"絵文字😀と😀", "😀"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UnholdableInCp932(c.text), c.unholdable) << c.text;
+
+    QLineEdit field;
+    LimitField(&field, 30, FieldKind::Text);
+    field.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    field.setFocus();
+    QTest::sendKeyEvent(QTest::Click, &field, Qt::Key_unknown, QString::fromUtf8("€"), Qt::NoModifier);
+    EXPECT_TRUE(field.text().isEmpty());
+    EXPECT_NE(QToolTip::text().indexOf(QString::fromUtf8("€")), -1) << QToolTip::text().toStdString();
 }
 
 TEST(QtTranslationsTest, QtsOwnTextsAreJapanese) {
