@@ -351,6 +351,22 @@ void TOrvekMail::DecryptCipherFile(const ContainerHeader& header, const BaseKey&
 }
 
 std::string TOrvekMail::PlainText() const { return PaneText(RichEdit1); }
+
+void TOrvekMail::ShowFirstUnholdable() {
+    const QString text = RichEdit1->toPlainText();
+    for (int i = 0; i < text.size();) {
+        const int length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        if (!UnholdableInCp932(S(text.mid(i, length))).empty()) {
+            QTextCursor cursor = RichEdit1->textCursor();
+            cursor.setPosition(i);
+            cursor.setPosition(i + length, QTextCursor::KeepAnchor);
+            RichEdit1->setTextCursor(cursor);
+            RichEdit1->setFocus();
+            return;
+        }
+        i += length;
+    }
+}
 std::string TOrvekMail::CipherText() const { return PaneText(RichEdit2); }
 
 bool TOrvekMail::SavePaneTo(QPlainTextEdit* pane, const std::string& path) {

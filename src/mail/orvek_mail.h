@@ -102,6 +102,9 @@ public:
     static constexpr const char* kMailListFilter =
         "暗号化ﾌｧｲﾙ２ (*.txt)|*.txt|暗号化ﾌｧｲﾙ１ (*.cry)|*.cry|すべてのﾌｧｲﾙ (*.*)|*.*";
 
+    // Puts the cursor of the plain pane on its first character CP932 cannot hold.
+    void ShowFirstUnholdable();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -87,6 +87,12 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const PromptMessage& message, QWidge
         box->addButton(b.id)->setText(QString::fromUtf8(b.text));
     }
     box->setDefaultButton(buttons.front().id);
+    if (message.declineByDefault) {
+        const PromptAnswer careful = DeclineAnswer(message.buttons);
+        for (const BoxButton& b : buttons) {
+            if (b.answer == careful) box->setDefaultButton(b.id);
+        }
+    }
     return box;
 }
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QTableWidget>
+#include <QTextCursor>
 
 #include "engine/container.h"
 #include "engine/pipelines.h"
@@ -39,16 +40,27 @@ TEST_F(MailTest, MailRoundTripsExactlyWithAndWithoutCompression) {
         const char* name;
         std::string text;
         bool compress;
+        std::string unholdable;  // named in the question before a UTF-8 mail (answered yes)
     } cases[] = {
-        {"japanese", "佐藤様\n\n来週の会議は①番会議室～です。\nﾃｽﾄ\n", false},
-        {"japanese compressed", "佐藤様\n\n来週の会議は①番会議室～です。\nﾃｽﾄ\n", true},
-        {"beyond cp932", "絵文字 😺 と 한국어\n", false},
-        {"beyond cp932 compressed", "no-break\xC2\xA0space\n😺", true},
+        {"japanese", "佐藤様\n\n来週の会議は①番会議室～です。\nﾃｽﾄ\n", false, ""},
+        {"japanese compressed", "佐藤様\n\n来週の会議は①番会議室～です。\nﾃｽﾄ\n", true, ""},
+        {"beyond cp932", "絵文字 😺 と 한국어\n", false, "😺한국어"},
+        {"beyond cp932 compressed", "no-break\xC2\xA0space\n😺", true, "\xC2\xA0😺"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         seam.ClearRecord();
         Encrypt(c.text, MailInput::Compressed(c.compress));
+        if (!c.unholdable.empty()) {
+            ASSERT_EQ(seam.messages.size(), 1u);
+            EXPECT_EQ(seam.messages[0].buttons, PromptButtons::YesNo);
+            EXPECT_TRUE(seam.messages[0].declineByDefault);
+            EXPECT_EQ(seam.messages[0].text.rfind("本文に Shift-JIS (CP932) で表せない文字があります: " +
+                                                      c.unholdable + "\r\n", 0),
+                      0u)
+                << seam.messages[0].text;
+            seam.messages.clear();
+        }
         EXPECT_TRUE(seam.messages.empty());
         const std::string cipher = Text(Editor().RichEdit2);
         ASSERT_NE(cipher.find("-----BEGIN PRIVACY MESSAGE-----"), std::string::npos);
@@ -64,6 +76,20 @@ TEST_F(MailTest, MailRoundTripsExactlyWithAndWithoutCompression) {
         EXPECT_EQ(Editor().PlainText(), c.text);
         EXPECT_TRUE(NoWorkFiles());
     }
+}
+
+// Going back (the default answer) encrypts nothing and puts the cursor on the first character
+// to change.
+TEST_F(MailTest, AMailCp932CannotHoldGoesBackToTheTextByDefault) {
+    CreateMail();
+    seam.answers = {PromptAnswer::No};
+    Encrypt("価格は 5€ です。€\n", MailInput{});
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_TRUE(Text(Editor().RichEdit2).empty());
+    EXPECT_TRUE(NoWorkFiles());
+    const QTextCursor cursor = Editor().RichEdit1->textCursor();
+    EXPECT_EQ(cursor.selectedText().toStdString(), "€");
+    EXPECT_EQ(cursor.selectionStart(), 5);
 }
 
 TEST_F(MailTest, RefusedRecipientPasswordLeavesNoWorkFile) {
