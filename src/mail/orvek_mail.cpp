@@ -582,7 +582,14 @@ void TOrvekMail::changeEvent(QEvent* event) {
 
 void TOrvekMail::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) FormActivate();
+    if (event->spontaneous()) return;
+    // The editor opens in the middle of the screen the first time; later it stays where the
+    // person put it.
+    if (!placed_) {
+        placed_ = true;
+        CentreOnScreen(this);
+    }
+    FormActivate();
 }
 
 void TOrvekMail::hideEvent(QHideEvent* event) {

@@ -127,6 +127,7 @@ private:
     PaneWidths panes_;
     FileDialogRequest openDialog1_, saveDialog1_, openDialog2_, saveDialog2_;
     bool activating_ = false;
+    bool placed_ = false;  // centred at its first showing
 };
 
 }  // namespace orvekan
