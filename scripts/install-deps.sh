@@ -23,6 +23,8 @@ fi
 packages=(
   # building: compiler, CMake, and the desktop program's Qt 6 Widgets
   cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+  # the age format's cryptography
+  libsodium-dev
   # Japanese faces for the windows, and Qt's own texts (file dialog, context menus) in Japanese
   fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n
 )
@@ -32,6 +34,9 @@ if [ "$set_name" = test ]; then
     libgtest-dev googletest libbenchmark-dev
     # test oracles for the LHA archiver and the armour cross-check
     jlha-utils lhasa libarchive-tools python3 locales
+    # the age format: the public test vectors come zlib-compressed; the age command is the
+    # interoperability oracle
+    zlib1g-dev age
     # fuzzing (libFuzzer comes with clang's runtime library package)
     clang
     # the Debian package: dependencies, lint, manual pages (scdoc), PNG icons, the MIME database

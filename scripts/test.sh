@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: once in an optimised build, a short seeded
-# fuzz run of every reader of outside input, and the suite once more under AddressSanitizer +
-# UndefinedBehaviorSanitizer.
+# fuzz run of every reader of outside input, the suite once more under AddressSanitizer +
+# UndefinedBehaviorSanitizer, and the tests of the threaded parts under ThreadSanitizer.
 # Ninja and ccache are used when present. With CI=true compiler warnings are errors.
 # ORVEKAN_SKIP_DEPS=1 skips looking for and installing packages.
 set -euo pipefail
@@ -40,3 +40,11 @@ configure build-asan -DCMAKE_BUILD_TYPE=Debug -DORVEKAN_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs" -L sanitize
+
+# The parts that run threads (the cipher's helper threads, the windows' job thread and the
+# questions it passes to the window thread, the command-line tool's runs) under ThreadSanitizer.
+# Only their three test programs are built; tests/tsan.supp says what it leaves out and why.
+configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEKAN_SANITIZE_THREAD=ON
+cmake --build build-tsan -j "$jobs" --target engine_tests cli_tests screens_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
+  ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$jobs" -L '^(engine|cli|screens)$'

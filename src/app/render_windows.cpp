@@ -151,8 +151,13 @@ void RenderEncryptionWindows(Forms& forms, const QString& sample) {
     for (const auto& c : containers) {
         const std::string out = folder + c.out;
         const bool text = out.ends_with(".TXT");
-        EncryptFile(context, plain + c.source, text ? "" : out, text ? out : "", c.title,
-                    "山田 太郎", c.to, "Ab3dEf9h", "", false, false);
+        EncryptFile(context, {.inputPath = plain + c.source,
+                              .binaryPath = text ? "" : out,
+                              .textPath = text ? out : "",
+                              .title = c.title,
+                              .fromName = "山田 太郎",
+                              .toName = c.to,
+                              .toPublicPassword = "Ab3dEf9h"});
     }
     forms.OrvekView->SetDirectory(folder);
     forms.OrvekView->ShowWithFilters(TOrvek1::kViewerFilter);
@@ -184,8 +189,13 @@ void RenderMailWindows(Forms& forms) {
     const std::string plain = programDir + "render-mail.txt";
     const std::string cipher = programDir + "render-mail-cry.txt";
     if (!WriteMailTextFile(plain, text, nullptr) ||
-        EncryptFile(PipelineContext{programDir, {}}, plain, "", cipher, "打合せの件", "山田 太郎",
-                    "佐藤 花子", "Ab3dEf9h", "", false, false) != EncryptStatus::kOk) {
+        EncryptFile(PipelineContext{programDir, {}}, {.inputPath = plain,
+                                                      .textPath = cipher,
+                                                      .title = "打合せの件",
+                                                      .fromName = "山田 太郎",
+                                                      .toName = "佐藤 花子",
+                                                      .toPublicPassword = "Ab3dEf9h"}) !=
+            EncryptStatus::kOk) {
         std::fprintf(stderr, "cannot encrypt the sample mail\n");
         return;
     }
@@ -342,10 +352,20 @@ int main(int argc, char** argv) {
     WriteCp932(QString::fromStdString(report), "本文");
     const std::string toOwner = DerivePassword(0, "hidamari");
     const PipelineContext context{State().startup.programDir, {}};
-    EncryptFile(context, report, sent + "/議事録.cry", "", "第３回 企画会議の議事録", "佐藤 花子",
-                "山田 太郎", toOwner, "", false, false);
-    EncryptFile(context, report, sent + "/署名付き.cry", "", "見積書（署名付き）", "佐藤 花子",
-                "山田 太郎", toOwner, "Ab3dEf9h", true, false);
+    EncryptFile(context, {.inputPath = report,
+                          .binaryPath = sent + "/議事録.cry",
+                          .title = "第３回 企画会議の議事録",
+                          .fromName = "佐藤 花子",
+                          .toName = "山田 太郎",
+                          .toPublicPassword = toOwner});
+    EncryptFile(context, {.inputPath = report,
+                          .binaryPath = sent + "/署名付き.cry",
+                          .title = "見積書（署名付き）",
+                          .fromName = "佐藤 花子",
+                          .toName = "山田 太郎",
+                          .toPublicPassword = toOwner,
+                          .signerPublicPassword = "Ab3dEf9h",
+                          .compress = true});
     TOrvek2& decrypt = *forms.Orvek2;
     State().startup.startupFile = sent + "/議事録.cry";
     decrypt.FormActivate();

@@ -1,8 +1,5 @@
 #include "archiver/lha_extractor.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -10,37 +7,56 @@
 #include "archiver/lh_decoder.h"
 #include "archiver/lha_header.h"
 #include "archiver/lha_names.h"
-#include "archiver/temp_file.h"
+#include "common/durable_output.h"
 #include "common/file_io.h"
+#include "common/file_system_calls.h"
 #include "common/file_name.h"
 
 namespace orvekan {
 namespace {
 
-// Writes the decoded bytes, tells the caller how far the entry has come and refuses more once
-// the caller has asked the work to stop.
+// Writes an entry's data, and refuses every byte beyond the size its header declares, whatever
+// the decoder makes of a crafted stream. Tells the caller how far the entry has come and
+// refuses more once the caller has asked the work to stop.
 class FileSink : public ByteSink {
 public:
-    FileSink(OutFile& out, const WorkControl& control, uint64_t total)
-        : out_(out), control_(control), total_(total) {}
+    FileSink(OutFile& out, uint64_t declared, const WorkControl& control)
+        : out_(out), left_(declared), total_(declared), control_(control) {}
     bool Write(const uint8_t* data, size_t n) override {
         if (control_.Cancelled()) return false;
-        written_ += n;
-        if (written_ - reported_ >= kReportStep) {
-            reported_ = written_;
-            control_.Report(std::min(written_, total_), total_);
+        if (n > left_) {
+            exceeded_ = true;
+            return false;
+        }
+        left_ -= n;
+        const uint64_t written = total_ - left_;
+        if (written - reported_ >= kReportStep) {
+            reported_ = written;
+            control_.Report(written, total_);
         }
         return out_.Write(data, n);
     }
+    bool exceeded() const { return exceeded_; }
 
 private:
     static constexpr uint64_t kReportStep = 1024 * 1024;
     OutFile& out_;
-    const WorkControl& control_;
+    uint64_t left_;
     uint64_t total_;
-    uint64_t written_ = 0;
+    const WorkControl& control_;
     uint64_t reported_ = 0;
+    bool exceeded_ = false;
 };
+
+LhaStatus WriteError(const OutFile& out, const char* what) {
+    if (IsDiskFullError(out.Error())) return LhaStatus::Fail(LhaError::DiskFull, "disk full");
+    return LhaStatus::Fail(LhaError::Io, what);
+}
+
+LhaStatus CommitError(const DurableOutput& output) {
+    if (output.DiskFull()) return LhaStatus::Fail(LhaError::DiskFull, "disk full");
+    return LhaStatus::Fail(LhaError::Io, "cannot put the file in place");
+}
 
 // Dictionary bits per method, or 0 for a stored entry, -1 for a method we do not decode.
 int MethodDictionaryBits(const std::string& method) {
@@ -68,42 +84,35 @@ LhaStatus CopyStored(InFile& in, uint64_t size, ByteSink& out, uint16_t* crc) {
     return LhaStatus::Ok();
 }
 
-bool SetModificationTime(const std::string& path, int64_t t) {
-    struct timespec times[2];
-    times[0].tv_sec = static_cast<time_t>(t);
-    times[0].tv_nsec = 0;
-    times[1] = times[0];
-    return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-// Decodes the entry into a fresh file in `dir`, checked and dated, not yet under its name.
-LhaStatus DecodeEntry(InFile& in, const LhaEntryHeader& h, const std::string& dir, SiblingTempFile& temp,
+// Decodes the entry into a fresh staged file for `finalPath`, checked and dated, not yet under
+// its name.
+LhaStatus DecodeEntry(InFile& in, const LhaEntryHeader& h, const std::string& finalPath, DurableOutput& output,
                       const WorkControl& control) {
     int dicBits = MethodDictionaryBits(h.method);
-    if (!temp.Create(dir, 0666)) return LhaStatus::Fail(LhaError::Io, "cannot create a file in the folder");
-    OutFile out;
-    if (!out.Create(temp.path())) return LhaStatus::Fail(LhaError::Io, "cannot open the output file");
-    FileSink sink(out, control, h.originalSize);
+    if (!output.Create(finalPath)) return CommitError(output);
+    // A file the disk cannot hold is refused before a byte is written.
+    if (!output.HasRoomFor(h.originalSize)) return LhaStatus::Fail(LhaError::DiskFull, "not enough free space");
+    FileSink sink(output.file(), h.originalSize, control);
     uint16_t crc = 0;
     LhaStatus st = dicBits == 0 ? CopyStored(in, h.compressedSize, sink, &crc)
                                 : DecodeLhStream(in, h.compressedSize, h.originalSize, dicBits, sink, &crc);
     // The sink's refusal after a stop is no write error.
     if (control.Cancelled()) return LhaStatus::Fail(LhaError::Cancelled, "stopped by the caller");
-    if (!st.ok()) return st;
+    if (sink.exceeded()) return LhaStatus::Fail(LhaError::TooLarge, "data beyond the declared size");
+    if (!st.ok()) return st.error == LhaError::Io ? WriteError(output.file(), "write error") : st;
     if (crc != h.dataCrc) return LhaStatus::Fail(LhaError::BadData, "data CRC error");
-    if (!out.Close()) return LhaStatus::Fail(LhaError::Io, "write error");
-    int64_t mtime = h.ModificationTime();
-    if (mtime >= 0 && !SetModificationTime(temp.path(), mtime))
-        return LhaStatus::Fail(LhaError::Io, "cannot set the modification time");
+    const int64_t mtime = h.ModificationTime();
+    if (mtime >= 0) output.SetModificationTime(static_cast<time_t>(mtime));
+    if (!output.Close()) return CommitError(output);
     return LhaStatus::Ok();
 }
 
 LhaStatus ExtractEntry(InFile& in, const LhaEntryHeader& h, const std::string& dir,
                        const std::string& name, const WorkControl& control) {
-    SiblingTempFile temp;
-    const LhaStatus st = DecodeEntry(in, h, dir, temp, control);
+    DurableOutput output;
+    const LhaStatus st = DecodeEntry(in, h, dir + name, output, control);
     if (!st.ok()) return st;
-    if (!temp.CommitTo(dir + name)) return LhaStatus::Fail(LhaError::Io, "cannot rename the file into place");
+    if (!output.Commit()) return CommitError(output);
     return LhaStatus::Ok();
 }
 
@@ -149,14 +158,14 @@ LhaStatus ForEachFileEntry(InFile& in, const ExtractOptions& options, Visit&& vi
 }  // namespace
 
 LhaStatus ExtractOnlyFile(InFile& in, const std::string& outputPath, const ExtractOptions& options) {
-    SiblingTempFile temp;
+    DurableOutput output;
     int files = 0;
     const LhaStatus st = ForEachFileEntry(in, options, [&](const LhaEntryHeader& h) {
         if (++files > 1) return LhaStatus::Fail(LhaError::Unsupported, "the archive holds more than one file");
-        return DecodeEntry(in, h, std::string(PathDir(outputPath)), temp, options.control);
+        return DecodeEntry(in, h, outputPath, output, options.control);
     });
     if (!st.ok()) return st;
-    if (!temp.CommitTo(outputPath)) return LhaStatus::Fail(LhaError::Io, "cannot rename the file into place");
+    if (!output.Commit()) return CommitError(output);
     return LhaStatus::Ok();
 }
 

@@ -22,10 +22,13 @@ struct ExtractOptions {
 
 // Extracts into `dir` (an existing folder; "" = current folder; otherwise ending in "/").
 // Header levels 0-3; methods -lh0-, -lz4-, -lh5-, -lh6-, -lh7-; directory entries skipped.
-// Every header sum and data CRC is checked. Each file is written under a temporary name and
-// renamed onto its own only when complete and correct, so a failure leaves no partial file
-// under the entry's name; an existing file of that name (or a symbolic link) is replaced then.
-// The entry's modification time is set on the file. An archive without any file entry fails.
+// Every header sum and data CRC is checked. Each file goes through the program's commit path
+// (common/durable_output.h): staged, and renamed onto its own name only when complete and
+// correct, so a failure leaves no partial file under the entry's name; an existing file of that
+// name (or a symbolic link) is replaced then. An entry larger than the free space of the folder
+// fails before anything is written (DiskFull), and so does a full disk while writing; data
+// beyond the size the entry declares fails it (TooLarge). The entry's modification time is set
+// on the file. An archive without any file entry fails.
 LhaStatus ExtractArchive(const std::string& archivePath, const std::string& dir,
                          const ExtractOptions& options = {});
 

@@ -6,8 +6,8 @@
 
 #include "archiver/lha_header.h"
 #include "archiver/lha_names.h"
-#include "archiver/temp_file.h"
 #include "common/byte_order.h"
+#include "common/durable_output.h"
 #include "common/file_io.h"
 #include "common/file_name.h"
 
@@ -69,11 +69,9 @@ LhaStatus RenameEntry(const std::string& archivePath, const std::string& newName
     // The new archive keeps the old one's permissions.
     struct stat info {};
     if (fstat(in.Descriptor(), &info) != 0) return IoError("cannot read the archive's permissions");
-    SiblingTempFile temp;
-    if (!temp.Create(std::string(PathDir(archivePath)), info.st_mode & 0777))
-        return IoError("cannot create a file beside the archive");
-    OutFile out;
-    if (!out.Create(temp.path())) return IoError("cannot open the new archive");
+    DurableOutput output;
+    if (!output.Create(archivePath, info.st_mode & 0777)) return IoError("cannot create a file beside the archive");
+    OutFile& out = output.file();
 
     int files = 0;
     for (;;) {
@@ -97,8 +95,7 @@ LhaStatus RenameEntry(const std::string& archivePath, const std::string& newName
     if (files == 0) return LhaStatus::Fail(LhaError::Unsupported, "the archive holds no file");
     const uint8_t endMark = 0;
     if (!out.Write(&endMark, 1)) return IoError("write error");
-    if (!out.Close()) return IoError("write error");
-    if (!temp.CommitTo(archivePath)) return IoError("cannot rename the new archive into place");
+    if (!output.Commit()) return IoError("cannot put the new archive in place");
     return LhaStatus::Ok();
 }
 

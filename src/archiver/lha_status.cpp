@@ -13,6 +13,7 @@ const char* LhaErrorName(LhaError error) {
         case LhaError::BadData: return "bad data";
         case LhaError::UnsupportedMethod: return "unsupported method";
         case LhaError::TooLarge: return "too large";
+        case LhaError::DiskFull: return "disk full";
         case LhaError::Unsupported: return "unsupported archive layout";
         case LhaError::Cancelled: return "cancelled";
     }

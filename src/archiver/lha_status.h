@@ -16,7 +16,8 @@ enum class LhaError {
     Truncated,          // the archive ends inside an entry's data
     BadData,            // the compressed stream is malformed or the data CRC differs
     UnsupportedMethod,  // a method other than -lh0- -lz4- -lh5- -lh6- -lh7- -lhd-
-    TooLarge,           // a size the format or our bounds cannot hold
+    TooLarge,           // a size the format or our bounds cannot hold, or data beyond the declared size
+    DiskFull,           // the output's disk or quota is full, or cannot hold the declared size
     Unsupported,        // a valid archive we deliberately do not handle (e.g. several files to rename)
     Cancelled,          // the caller asked the work to stop; nothing was left behind
 };

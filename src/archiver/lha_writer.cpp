@@ -10,9 +10,10 @@
 #include "archiver/lh5_encoder.h"
 #include "archiver/lha_header.h"
 #include "archiver/lha_names.h"
-#include "archiver/temp_file.h"
 #include "common/byte_order.h"
+#include "common/durable_output.h"
 #include "common/file_io.h"
+#include "common/file_system_calls.h"
 #include "common/file_name.h"
 
 namespace orvekan {
@@ -85,14 +86,12 @@ LhaStatus StoreInput(InFile& in, OutFile& out, uint64_t* size, uint16_t* crc, ui
 }  // namespace
 
 LhaStatus PackFile(const std::string& archivePath, const std::string& inputPath) {
-    SiblingTempFile temp;
     // The archive holds the plain file that is about to be encrypted: private to its owner.
-    if (!temp.Create(std::string(PathDir(archivePath)), 0600)) return IoError("cannot create a file beside the archive");
-    OutFile out;
-    if (!out.Create(temp.path())) return IoError("cannot open the new archive");
-    const LhaStatus st = PackFileInto(out, inputPath, std::string(PathName(inputPath)));
+    DurableOutput output;
+    if (!output.Create(archivePath, 0600)) return IoError("cannot create a file beside the archive");
+    const LhaStatus st = PackFileInto(output.file(), inputPath, std::string(PathName(inputPath)));
     if (!st.ok()) return st;
-    if (!temp.CommitTo(archivePath)) return IoError("cannot rename the new archive into place");
+    if (!output.Commit()) return IoError("cannot put the new archive in place");
     return LhaStatus::Ok();
 }
 
@@ -179,10 +178,10 @@ LhaStatus PackFileInto(OutFile& out, const std::string& inputPath, const std::st
     st = SerializeHeader(h, &finalHeader);
     if (!st.ok()) return st;
     if (finalHeader.size() != header.size()) return IoError("header changed size");
-    if (::pwrite(out.Descriptor(), finalHeader.data(), finalHeader.size(), 0) !=
+    if (SystemCalls().PositionedWrite(out.Descriptor(), finalHeader.data(), finalHeader.size(), 0) !=
         static_cast<ssize_t>(finalHeader.size()))
         return IoError("cannot write the header");
-    if (!out.Close()) return IoError("write error");
+    if (!out.Flush()) return IoError("write error");
     return LhaStatus::Ok();
 }
 

@@ -17,8 +17,8 @@ class OutFile;
 // mode 0600 (it holds a plain file on its way to encryption).
 LhaStatus PackFile(const std::string& archivePath, const std::string& inputPath);
 
-// The same archive written through `out` (freshly created, at offset 0, seekable; closed at the
-// end), its one entry stored under `storedName` (UTF-8) whatever the input is called.
+// The same archive written through `out` (freshly created, at offset 0, seekable; flushed at the
+// end, closed by the caller), its one entry stored under `storedName` (UTF-8) whatever the input is called.
 // `control` hears the input bytes read of the input's size and may stop the work (Cancelled).
 LhaStatus PackFileInto(OutFile& out, const std::string& inputPath, const std::string& storedName,
                        const WorkControl& control = {});

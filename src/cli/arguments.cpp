@@ -8,6 +8,12 @@ std::optional<std::string> ParsedArguments::Value(const std::string& name) const
     return it->second;
 }
 
+std::vector<std::string> ParsedArguments::Values(const std::string& name) const {
+    auto it = allValues.find(name);
+    if (it == allValues.end()) return {};
+    return it->second;
+}
+
 ParsedArguments ParseArguments(const std::vector<std::string>& args,
                                const std::vector<OptionSpec>& specs) {
     ParsedArguments parsed;
@@ -58,6 +64,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args,
             inlineValue = args[++i];
         }
         parsed.values[option->longName] = *inlineValue;
+        parsed.allValues[option->longName].push_back(*inlineValue);
     }
     return parsed;
 }

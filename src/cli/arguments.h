@@ -17,13 +17,16 @@ struct OptionSpec {
 };
 
 struct ParsedArguments {
-    std::map<std::string, std::string> values;  // by long name
+    std::map<std::string, std::string> values;  // by long name: the last one given
+    std::map<std::string, std::vector<std::string>> allValues;  // every one, in order
     std::set<std::string> flags;                // by long name
     std::vector<std::string> operands;
     std::string error;                          // non-empty: a usage error
 
     bool Has(const std::string& name) const { return flags.count(name) || values.count(name); }
     std::optional<std::string> Value(const std::string& name) const;
+    // Every value of an option that may be repeated, in the order given.
+    std::vector<std::string> Values(const std::string& name) const;
 };
 
 ParsedArguments ParseArguments(const std::vector<std::string>& args,

@@ -21,5 +21,7 @@ int DecryptCommand(const Args& args);
 int ViewCommand(const Args& args);
 int ShredCommand(const Args& args);
 int DemoCommand(const Args& args);
+int KeygenCommand(const Args& args);
+int AgeRecipientCommand(const Args& args);
 
 }  // namespace orvekan::cli

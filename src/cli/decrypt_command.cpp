@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/age_commands.h"
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/progress_bar.h"
@@ -13,7 +14,7 @@
 #include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
-#include "engine/shredding.h"
+#include "engine/run_outputs.h"
 #include "store/correspondents.h"
 #include "store/program_state.h"
 
@@ -24,15 +25,19 @@ constexpr const char* kUsage =
     "使い方: orvek decrypt [オプション] ファイル...\n"
     "  受け取った暗号化ファイル (.CRY / .TXT) を復号化します。\n"
     "  -o, --out-dir DIR        出力場所 (既定: 設定の復号化出力場所、なければ現在のディレクトリー)\n"
-    "      --password-file FILE 非公開パスワードをファイルの1行目から読む (既定: 端末で尋ねる)\n"
+    "      --password-file FILE 非公開パスワードをファイルの1行目から読む (4 KiB までの通常のファイル。\n"
+    "                           既定: 端末で尋ねる)\n"
     "      --delete-input       復号化後に暗号化ファイルを裁断する\n"
     "  -y, --yes                上書きなどの質問にすべて「はい」と答える\n"
+    "  -i, --identity FILE      age ファイルを開く鍵ファイル (繰り返し指定できます。既定: 自分の鍵)\n"
+    "  age ファイル (.age、バイナリーまたはテキスト形式) は1行目で見分けます。パスフレーズの\n"
+    "  ファイルは端末でパスフレーズを尋ねます。宛先が違うときは終了コード 2 です。\n"
     "終了コード: 0 成功, 1 失敗, 2 パスワード違い, 3 改ざんの可能性, 64 使い方の誤り\n"
     "  ファイルごとに結果が違うときは 2、1、3 の順に優先します (出力されなかったファイルがあることを先に伝えます)。\n";
 
 const std::vector<OptionSpec> kOptions = {
     {"out-dir", 'o', true}, {"password-file", 0, true}, {"delete-input", 0, false},
-    {"yes", 'y', false},    {"help", 'h', false},
+    {"yes", 'y', false},    {"help", 'h', false},       {"identity", 'i', true},
 };
 
 // The header as received: every field is the sender's text and is shown escaped.
@@ -65,6 +70,15 @@ int ExitRank(int status) {
 int DecryptCommand(const Args& args) {
     const ParsedArguments parsed = ParseArguments(args, kOptions);
     if (int status = HelpOrUsageError(parsed, kUsage, "復号化するファイルを指定してください。"); status >= 0) return status;
+    // Age files need no private password: they are decrypted first, with the age identities,
+    // and the containers of the run after them.
+    std::vector<std::string> ageInputs, containerInputs;
+    for (const std::string& input : parsed.operands) {
+        (IsAgeInput(input) ? ageInputs : containerInputs).push_back(input);
+    }
+    int ageStatus = kExitOk;
+    if (!ageInputs.empty()) ageStatus = DecryptAgeFiles(parsed, ageInputs);
+    if (containerInputs.empty()) return ageStatus;
     Session session;
     if (!session.Open()) return kExitFailure;
 
@@ -76,11 +90,14 @@ int DecryptCommand(const Args& args) {
     if (!session.Lock()) return kExitFailure;
 
     TerminalPrompt prompt(parsed.Has("yes"));
+    // What this run has written: a later container naming the same file never replaces it.
+    RunOutputs made;
     int exitStatus = kExitOk;
     auto worse = [&](int status) {
         if (ExitRank(status) > ExitRank(exitStatus)) exitStatus = status;
     };
-    for (const std::string& input : parsed.operands) {
+    worse(ageStatus);
+    for (const std::string& input : containerInputs) {
         ContainerSummary& summary = State().decryption.containerSummary;
         const ProbeStatus probe = ProbeContainer(input, summary);
         if (probe == ProbeStatus::kCannotOpen) {
@@ -109,10 +126,15 @@ int DecryptCommand(const Args& args) {
         // The output may be none of the run's inputs: writing it would destroy a container, and
         // --delete-input would then shred the only copy.
         const SettledOutput settled =
-            SettleDecryptionOutput(directory, summary.header.sourceName, parsed.operands, prompt);
+            SettleDecryptionOutput(directory, summary.header.sourceName, parsed.operands, prompt, &made);
         summary.renameOnExtract = settled.renamed;
         if (settled.refusal == OutputRefusal::kSameAsInput) {
             PrintError("入出力のファイル名が同じです。復号化できません。\r\n'" + input + "'");
+            worse(kExitFailure);
+            continue;
+        }
+        if (settled.refusal == OutputRefusal::kHiddenName) {
+            PrintError("隠しファイルの名前のため、復号化しませんでした。\r\n'" + input + "'");
             worse(kExitFailure);
             continue;
         }
@@ -124,8 +146,10 @@ int DecryptCommand(const Args& args) {
         const std::string& output = settled.path;
         int& failures = State().decryption.passwordFailures;
         ProgressBar bar(input);
+        const RunOutputs::Before before = RunOutputs::Look(output);
         const DecryptionRun run = RunDecryption(bar.Attach(session.context()), summary, failures, input, output,
                                                 privatePassword.bytes(), prompt);
+        made.RecordIfMade(before);
         if (run.status == RunStatus::kWrongPassword) {
             worse(kExitWrongPassword);
             continue;
@@ -133,11 +157,11 @@ int DecryptCommand(const Args& args) {
         if (run.Decrypted()) {
             std::printf("%s\n", TerminalSafe(output).c_str());
             if (run.decryptStatus == DecryptStatus::kTampered) worse(kExitTampered);
-            if (run.decryptStatus == DecryptStatus::kOk && parsed.Has("delete-input") &&
-                ShredFile(0, input) != 0) {
-                PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n復号化したファイルは作成済みです。");
-                worse(kExitFailure);
-            }
+            if (run.decryptStatus == DecryptStatus::kInputChanged) worse(kExitFailure);
+            // Shredded only after its output is committed, and only a container that did not
+            // change while it was read.
+            if (run.decryptStatus != DecryptStatus::kOk || !parsed.Has("delete-input")) continue;
+            if (!RemoveInputAfterOutput(input, "復号化したファイルは作成済みです。")) worse(kExitFailure);
             continue;
         }
         if (run.status == RunStatus::kRan && run.decryptStatus == DecryptStatus::kNotContainer) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "cli/age_commands.h"
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/progress_bar.h"
@@ -15,7 +16,7 @@
 #include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
-#include "engine/shredding.h"
+#include "engine/run_outputs.h"
 #include "store/address_book.h"
 
 namespace orvekan::cli {
@@ -34,13 +35,20 @@ constexpr const char* kUsage =
     "      --compress       圧縮してから暗号化する\n"
     "      --sign           署名する (自分の非公開パスワードを尋ねます)\n"
     "      --delete-input   暗号化後に入力ファイルを裁断する\n"
-    "  -y, --yes            上書きなどの質問にすべて「はい」と答える\n";
+    "  -y, --yes            上書きなどの質問にすべて「はい」と答える\n"
+    "age 形式 (age-encryption.org/v1、現代的な認証付き暗号):\n"
+    "      --age            age 形式で暗号化する (出力 NAME.EXT.age、--text でテキスト形式)\n"
+    "  -r, --to age1...     age の受取人 (繰り返し指定できます)\n"
+    "      --to-name NAME   アドレス帳の相手の age の受取人 (繰り返し指定できます)\n"
+    "      --passphrase     受取人の代わりにパスフレーズで暗号化する (端末で2回尋ねます)\n"
+    "  --age では --title, --from, --sign, --compress は使えません。\n";
 
 const std::vector<OptionSpec> kOptions = {
     {"to", 'r', true},         {"to-name", 0, true},  {"title", 0, true},
     {"from", 0, true},         {"binary", 0, false},  {"text", 0, false},
     {"out-dir", 'o', true},    {"compress", 0, false}, {"sign", 0, false},
     {"delete-input", 0, false}, {"yes", 'y', false},  {"help", 'h', false},
+    {"age", 0, false},         {"passphrase", 0, false},
 };
 
 // A text field of the header: storable in CP932 and within its byte limit.
@@ -62,6 +70,11 @@ bool CheckField(const std::string& value, const char* what) {
 int EncryptCommand(const Args& args) {
     const ParsedArguments parsed = ParseArguments(args, kOptions);
     if (int status = HelpOrUsageError(parsed, kUsage, "暗号化するファイルを指定してください。"); status >= 0) return status;
+    if (parsed.Has("age")) return AgeEncryptCommand(parsed);
+    if (parsed.Has("passphrase")) {
+        PrintError("--passphrase は --age と一緒に使います。");
+        return kExitUsage;
+    }
     Session session;
     if (!session.Open()) return kExitFailure;
 
@@ -116,6 +129,8 @@ int EncryptCommand(const Args& args) {
     if (!session.Lock()) return kExitFailure;
 
     TerminalPrompt prompt(parsed.Has("yes"));
+    // What this run has written: a later input of the same output name never replaces it.
+    RunOutputs made;
     int exitStatus = kExitOk;
     for (const std::string& input : parsed.operands) {
         ContainerHeader probe;
@@ -140,9 +155,9 @@ int EncryptCommand(const Args& args) {
         }
         // Each output may be none of the run's inputs; a refusal comes before any question.
         SettledOutput binaryOut, textOut;
-        if (binary) binaryOut = SettleEncryptionOutput(directory, input, ".CRY", parsed.operands, prompt);
+        if (binary) binaryOut = SettleEncryptionOutput(directory, input, ".CRY", parsed.operands, prompt, &made);
         if (text && binaryOut.refusal != OutputRefusal::kSameAsInput) {
-            textOut = SettleEncryptionOutput(directory, input, ".TXT", parsed.operands, prompt);
+            textOut = SettleEncryptionOutput(directory, input, ".TXT", parsed.operands, prompt, &made);
         }
         if (binaryOut.refusal == OutputRefusal::kSameAsInput || textOut.refusal == OutputRefusal::kSameAsInput) {
             PrintError("入出力のファイルが同じです。暗号化できません。\r\n'" + input + "'");
@@ -157,22 +172,40 @@ int EncryptCommand(const Args& args) {
             continue;
         }
         ProgressBar bar(input);
-        const EncryptStatus status = EncryptFile(bar.Attach(session.context()), input, binaryPath, textPath, title,
-                                                 from, toName, recipient, signer, parsed.Has("compress"), false);
-        if (status == EncryptStatus::kOk) {
+        const RunOutputs::Before binaryBefore = RunOutputs::Look(binaryPath);
+        const RunOutputs::Before textBefore = RunOutputs::Look(textPath);
+        const EncryptStatus status =
+            EncryptFile(bar.Attach(session.context()), {.inputPath = input,
+                                                        .binaryPath = binaryPath,
+                                                        .textPath = textPath,
+                                                        .title = title,
+                                                        .fromName = from,
+                                                        .toName = toName,
+                                                        .toPublicPassword = recipient,
+                                                        .signerPublicPassword = signer,
+                                                        .compress = parsed.Has("compress")});
+        made.RecordIfMade(binaryBefore);
+        made.RecordIfMade(textBefore);
+        if (OutputsWritten(status)) {
             for (const std::string& out : {binaryPath, textPath}) {
                 if (!out.empty()) std::printf("%s\n", TerminalSafe(out).c_str());
             }
-            // The input is shredded here rather than by the pipeline, so that a shred that
-            // failed is reported.
-            if (parsed.Has("delete-input") && ShredFile(0, input) != 0) {
-                PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
+            if (status == EncryptStatus::kInputChanged) {
+                // The container may hold neither version of the file: it is kept, and said so.
+                PrintError(std::string(kInputChangedText) + "\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。");
                 exitStatus = kExitFailure;
+                continue;
             }
+            // The input is shredded here, after its outputs are committed, rather than by the
+            // pipeline, so that a shred that failed is reported.
+            if (!parsed.Has("delete-input")) continue;
+            if (!RemoveInputAfterOutput(input, "暗号化ファイルは作成済みです。")) exitStatus = kExitFailure;
             continue;
         }
         exitStatus = kExitFailure;
-        if (status == EncryptStatus::kCompressFailed) {
+        if (status == EncryptStatus::kDiskFull) {
+            PrintError(std::string(kDiskFullText) + "\r\n'" + input + "'");
+        } else if (status == EncryptStatus::kCompressFailed) {
             PrintError("ファイルの圧縮を失敗しました。\r\n'" + input + "'");
         } else if (status == EncryptStatus::kTooLargeToCompress) {
             PrintError("ファイルが 4 GB 以上あるため圧縮できません。圧縮せずに暗号化してください。\r\n'" + input + "'");

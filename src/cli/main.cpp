@@ -2,6 +2,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "cli/commands.h"
@@ -17,6 +18,8 @@ constexpr const char* kUsage =
     "  view      暗号化ファイルのヘッダーを一覧表示する (パスワード不要)\n"
     "  shred     ファイルを裁断する (上書きしてから削除)\n"
     "  demo      暗号化と復号化を一通り試す\n"
+    "  keygen    age 形式で受け取るための自分の鍵を作る\n"
+    "  age-recipient  アドレス帳の相手の age の受取人を表示・登録する\n"
     "各コマンドの説明: orvek <コマンド> --help\n";
 
 // What the format protects, printed after the commands by --help.
@@ -28,7 +31,9 @@ constexpr const char* kSecurityNote =
     "  ものと照合されるだけです。このプログラムのソースを持つ人は、パスワードなしでどの\n"
     "  暗号化ファイルも読めます。相手のプログラムがこの形式を使うため、形式は変えません。\n"
     "  裁断は、ファイルシステム・バックアップ・SSD が残す複製には届きません。秘密を守る\n"
-    "  必要があるときは、現代的な認証付き暗号を使うツールを使ってください。\n"
+    "  必要があるときは、現代的な認証付き暗号の age 形式 (orvek keygen、orvek encrypt --age)\n"
+    "  を使ってください。age 形式は受取人の鍵かパスフレーズがなければ読めず、書き換えは\n"
+    "  必ず見つかります。\n"
     "\n"
     "Security: a container only hides its content from a casual reader without this program.\n"
     "  The outer layer's key follows from the recipient's public password, and every\n"
@@ -36,7 +41,9 @@ constexpr const char* kSecurityNote =
     "  inside the program, with the one in the header. Anyone with this program's source can\n"
     "  read any container without a password. Peers rely on the format, so it stays. Shredding\n"
     "  cannot reach copies that the file system, backups or an SSD keep. Where secrecy matters,\n"
-    "  use a tool with modern authenticated encryption.\n";
+    "  use modern authenticated encryption, the age format (orvek keygen, orvek encrypt --age):\n"
+    "  without the recipient's identity or the passphrase it cannot be read, and any change to\n"
+    "  it is found.\n";
 
 }  // namespace
 
@@ -57,12 +64,21 @@ int main(int argc, char** argv) {
         std::fputs(kSecurityNote, stdout);
         return kExitOk;
     }
-    if (command == "pubpass") return PubpassCommand(args);
-    if (command == "encrypt") return EncryptCommand(args);
-    if (command == "decrypt") return DecryptCommand(args);
-    if (command == "view") return ViewCommand(args);
-    if (command == "shred") return ShredCommand(args);
-    if (command == "demo") return DemoCommand(args);
+    // What a command throws (no memory, no thread) ends it with a message; unwinding has removed
+    // what it staged, and no input was removed without its output.
+    try {
+        if (command == "pubpass") return PubpassCommand(args);
+        if (command == "encrypt") return EncryptCommand(args);
+        if (command == "decrypt") return DecryptCommand(args);
+        if (command == "view") return ViewCommand(args);
+        if (command == "shred") return ShredCommand(args);
+        if (command == "demo") return DemoCommand(args);
+        if (command == "keygen") return KeygenCommand(args);
+        if (command == "age-recipient") return AgeRecipientCommand(args);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orvek: 処理中に予期しないエラーが発生しました。(%s)\n", e.what());
+        return kExitFailure;
+    }
     std::fprintf(stderr, "orvek: 不明なコマンドです: %s\n", command.c_str());
     std::fputs(kUsage, stderr);
     return kExitUsage;

@@ -11,6 +11,7 @@
 #include "common/file_io.h"
 #include "common/file_name.h"
 #include "common/interrupt_cleanup.h"
+#include "engine/shredding.h"
 #include "engine/work_files.h"
 #include "store/program_state.h"
 #include "store/settings_file.h"
@@ -60,9 +61,19 @@ std::string CannotOpenMessage(const std::string& path) {
 int ReadPrivatePassword(const std::optional<std::string>& file, PrivatePassword& password) {
     std::string typed;
     if (file) {
-        if (!ReadFirstLine(*file, typed)) {
-            PrintError("パスワードのファイルを読めません: " + *file);
-            return kExitFailure;
+        switch (ReadPasswordFile(*file, typed)) {
+            case PasswordFileStatus::kOk:
+                break;
+            case PasswordFileStatus::kCannotRead:
+                PrintError("パスワードのファイルを読めません: " + *file);
+                return kExitFailure;
+            case PasswordFileStatus::kNotRegular:
+                PrintError("パスワードのファイルが通常のファイルではありません (フォルダー、FIFO、デバイスなど): " + *file);
+                return kExitFailure;
+            case PasswordFileStatus::kTooLarge:
+                PrintError("パスワードのファイルが大きすぎます (" + std::to_string(kMaxPasswordFileBytes / 1024) +
+                           " KiB まで): " + *file);
+                return kExitFailure;
         }
     } else if (!ReadPassword("非公開パスワード: ", typed)) {
         PrintError("パスワードを入力してください。");
@@ -145,5 +156,16 @@ std::string Session::homeDir() const {
 std::string Session::encryptDir() const { return State().settings.encryptDir; }
 std::string Session::decryptDir() const { return State().settings.decryptDir; }
 std::string Session::ownPublicPassword() const { return State().startup.ownPublicPassword; }
+
+bool RemoveInputAfterOutput(const std::string& input, const std::string& outputNote) {
+    const ShredResult shred = ShredFile(0, input);
+    if (shred == ShredResult::kShredded) return true;
+    if (shred == ShredResult::kNameOnlyRemoved) {
+        PrintError(NameOnlyRemovedMessage(input));
+        return true;
+    }
+    PrintError("ファイルを裁断できません｡\r\n'" + input + "'\r\n" + outputNote);
+    return false;
+}
 
 }  // namespace orvekan::cli

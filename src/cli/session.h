@@ -43,6 +43,11 @@ int HelpOrUsageError(const ParsedArguments& parsed, const char* usage,
 // the current directory. Empty (after a message) when none can be had.
 std::string OutputDirectory(const std::optional<std::string>& option, const std::string& configured);
 
+// --delete-input: shreds `input` once its outputs are committed. A file with other names loses
+// only this name (and the person is told). False, after a message that ends with `outputNote`
+// (which says that the output exists), when the input stays.
+bool RemoveInputAfterOutput(const std::string& input, const std::string& outputNote);
+
 // The message for an input that could not be opened; one that is not a regular file (a folder,
 // FIFO, socket or device) is named as such.
 std::string CannotOpenMessage(const std::string& path);

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/session.h"
 #include "cli/terminal_prompt.h"
+#include "common/durable_output.h"
 #include "common/file_io.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
@@ -47,11 +48,13 @@ int ShredCommand(const Args& args) {
     TerminalPrompt prompt(false);
     int exitStatus = kExitOk;
     for (const std::string& path : parsed.operands) {
-        const int result = ShredFile(parsed.Has("yes") ? 0 : 1, path, &prompt);
-        if (result == -1) {
+        const ShredResult result = ShredFile(parsed.Has("yes") ? 0 : 1, path, &prompt);
+        if (result == ShredResult::kFailed) {
             PrintError("ファイルを裁断できません｡\r\n'" + path + "'");
             exitStatus = kExitFailure;
-        } else if (result == 1) {
+        } else if (result == ShredResult::kNameOnlyRemoved) {
+            PrintError(NameOnlyRemovedMessage(path));
+        } else if (result == ShredResult::kDeclined) {
             exitStatus = kExitFailure;  // declined: that file was not destroyed
         }
     }
@@ -67,9 +70,9 @@ int DemoCommand(const Args&) {
     ::mkdir(dir.c_str(), 0700);
     const std::string plain = dir + "メモ.txt";
     {
-        OutFile out;
+        DurableOutput out;
         const std::string text = "秘密のメモです。Orvekan demo.\n";
-        if (!out.Create(plain) || !out.Write(text.data(), text.size()) || !out.Close()) {
+        if (!out.Create(plain) || !out.file().Write(text.data(), text.size()) || !out.Commit()) {
             PrintError("デモ用のファイルを作れません: " + plain);
             return kExitFailure;
         }
@@ -78,9 +81,14 @@ int DemoCommand(const Args&) {
     const PrivatePassword privatePassword = PrivatePassword::FromTyped(typed);
     const std::string publicPassword = privatePassword.PublicPassword();
     std::printf("非公開パスワード %s -> 公開パスワード %s\n", typed.c_str(), publicPassword.c_str());
-    const EncryptStatus status =
-        EncryptFile(session.context(), plain, dir + "メモ.CRY", dir + "メモ.TXT", "デモ文書",
-                    "発信者", "宛先", publicPassword, "", true, false);
+    const EncryptStatus status = EncryptFile(session.context(), {.inputPath = plain,
+                                                                 .binaryPath = dir + "メモ.CRY",
+                                                                 .textPath = dir + "メモ.TXT",
+                                                                 .title = "デモ文書",
+                                                                 .fromName = "発信者",
+                                                                 .toName = "宛先",
+                                                                 .toPublicPassword = publicPassword,
+                                                                 .compress = true});
     std::printf("暗号化: %s (状態 %d)\n", status == EncryptStatus::kOk ? "成功" : "失敗",
                 static_cast<int>(status));
     if (status != EncryptStatus::kOk) return kExitFailure;

@@ -1,11 +1,12 @@
 #include "cli/terminal_prompt.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 
 #include "common/display_text.h"
@@ -105,11 +106,39 @@ bool ReadPassword(const std::string& question, std::string& password) {
     return ok;
 }
 
-bool ReadFirstLine(const std::string& path, std::string& line) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in || !std::getline(in, line)) return false;
+PasswordFileStatus ReadPasswordFile(const std::string& path, std::string& line) {
+    // Opened without waiting, so that a FIFO without a writer is found rather than waited for.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return errno == ENXIO ? PasswordFileStatus::kNotRegular : PasswordFileStatus::kCannotRead;
+    }
+    struct stat st {};
+    PasswordFileStatus status = PasswordFileStatus::kOk;
+    if (::fstat(fd, &st) != 0) {
+        status = PasswordFileStatus::kCannotRead;
+    } else if (!S_ISREG(st.st_mode)) {
+        status = PasswordFileStatus::kNotRegular;
+    } else if (st.st_size > static_cast<off_t>(kMaxPasswordFileBytes)) {
+        status = PasswordFileStatus::kTooLarge;
+    }
+    // One byte more than allowed is asked for, so that a file grown since fstat is still found.
+    std::string bytes(kMaxPasswordFileBytes + 1, '\0');
+    size_t got = 0;
+    while (status == PasswordFileStatus::kOk && got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) status = PasswordFileStatus::kCannotRead;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (status != PasswordFileStatus::kOk) return status;
+    if (got > kMaxPasswordFileBytes) return PasswordFileStatus::kTooLarge;
+    if (got == 0) return PasswordFileStatus::kCannotRead;
+    bytes.resize(got);
+    line = bytes.substr(0, bytes.find('\n'));
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
+    return PasswordFileStatus::kOk;
 }
 
 }  // namespace orvekan::cli

@@ -25,7 +25,14 @@ std::string TerminalText(const std::string& text);
 // not a terminal. False when nothing could be read.
 bool ReadPassword(const std::string& question, std::string& password);
 
-// First line of a file, without its line end.
-bool ReadFirstLine(const std::string& path, std::string& line);
+// The largest password file read: a password is one short line, and anything bigger (or
+// endless, as a device is) is not one.
+constexpr size_t kMaxPasswordFileBytes = 4096;
+
+enum class PasswordFileStatus { kOk, kCannotRead, kNotRegular, kTooLarge };
+
+// First line of a password file, without its line end. Only a regular file of at most
+// kMaxPasswordFileBytes is read: a FIFO would wait for a writer, a device might never end.
+PasswordFileStatus ReadPasswordFile(const std::string& path, std::string& line);
 
 }  // namespace orvekan::cli

@@ -8,8 +8,12 @@
 #include "cli/commands.h"
 #include "cli/session.h"
 #include "common/display_text.h"
+#include "common/file_io.h"
 #include "common/file_name.h"
+#include "engine/age_pipelines.h"
 #include "engine/container.h"
+#include "store/age_identity_store.h"
+#include "store/program_paths.h"
 
 namespace orvekan::cli {
 namespace {
@@ -19,6 +23,7 @@ constexpr const char* kUsage =
     "  暗号化ファイルのヘッダーを、パスワードなしで一覧表示します。\n"
     "  --to PUBLIC  この公開パスワード宛てのものだけ\n"
     "  --json       JSON で出力\n"
+    "  age ファイルは、サイズ・受取人の数・自分の鍵宛てかどうかを別の表に示します。\n"
     "  既定のディレクトリー: 設定の暗号化出力場所、なければデータフォルダー\n";
 
 const std::vector<OptionSpec> kOptions = {{"to", 0, true}, {"json", 0, false}, {"help", 'h', false}};
@@ -28,9 +33,32 @@ struct Row {
     ContainerHeader header;
 };
 
-// Reads the header of `path` into `rows` when it is a container for `filter` (empty: anyone).
-// Returns what ReadContainerHeader said of the file.
-int Collect(const std::string& path, const std::string& filter, std::vector<Row>& rows) {
+// An age file: what its header tells without a key, and whether the person's own key opens it.
+struct AgeRow {
+    std::string file;
+    int64_t size = 0;
+    AgeFileSummary summary;
+};
+
+struct Listing {
+    std::vector<Row> rows;
+    std::vector<AgeRow> ageRows;
+    AgeIdentities own;  // the person's age identities, when there are any
+};
+
+// Reads the header of `path` into the listing when it is a container for `filter` (empty:
+// anyone) or, without a filter, an age file. Returns what ReadContainerHeader said of the file,
+// kContainerBinary for an age file.
+int Collect(const std::string& path, const std::string& filter, Listing& listing) {
+    if (RecogniseAgeFile(path) != AgeFileKind::kNotAge) {
+        AgeRow row;
+        row.file = path;
+        row.size = FileSize(path);
+        if (ProbeAgeFile(path, &listing.own, row.summary) != AgeStatus::kOk) return kContainerNone;
+        if (filter.empty()) listing.ageRows.push_back(std::move(row));
+        return kContainerBinary;
+    }
+    std::vector<Row>& rows = listing.rows;
     Row row;
     row.file = path;
     const int kind = ReadContainerHeader(path, row.header);
@@ -52,7 +80,12 @@ int ViewCommand(const Args& args) {
         targets.push_back(session.encryptDir().empty() ? session.context().programDir : session.encryptDir());
     }
     const std::string filter = parsed.Value("to").value_or("");
-    std::vector<Row> rows;
+    Listing listing;
+    std::vector<Row>& rows = listing.rows;
+    // Whether an age file is the person's own is told with their identity, when they have one.
+    if (const std::string programDir = ResolveProgramDir(); !programDir.empty()) {
+        ReadOwnAgeIdentities(programDir, listing.own.keys);
+    }
     int exitStatus = kExitOk;
     for (const std::string& target : targets) {
         struct stat st {};
@@ -64,7 +97,7 @@ int ViewCommand(const Args& args) {
         if (!S_ISDIR(st.st_mode)) {
             // A file named by the person is reported when it cannot be listed; in a folder
             // other files are passed over.
-            const int kind = Collect(target, filter, rows);
+            const int kind = Collect(target, filter, listing);
             if (kind == -1) {
                 PrintError(CannotOpenMessage(target));
                 exitStatus = kExitFailure;
@@ -85,7 +118,7 @@ int ViewCommand(const Args& args) {
         std::sort(names.begin(), names.end());
         for (const auto& name : names) {
             const std::string path = WithTrailingSlash(target) + name;
-            if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) Collect(path, filter, rows);
+            if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) Collect(path, filter, listing);
         }
     }
     if (parsed.Has("json")) {
@@ -100,7 +133,16 @@ int ViewCommand(const Args& args) {
                         JsonQuoted(h.createdTime).c_str(), JsonQuoted(h.signerPublicPassword).c_str(),
                         h.compressed ? "true" : "false");
         }
-        std::printf("%s]\n", rows.empty() ? "" : "\n");
+        for (size_t i = 0; i < listing.ageRows.size(); ++i) {
+            const AgeRow& row = listing.ageRows[i];
+            std::printf("%s\n {\"file\": %s, \"format\": \"age\", \"size\": %lld, \"armoured\": %s, "
+                        "\"recipients\": %zu, \"passphrase\": %s, \"forMe\": %s}",
+                        rows.empty() && i == 0 ? "" : ",", JsonQuoted(row.file).c_str(),
+                        static_cast<long long>(row.size), row.summary.armoured ? "true" : "false",
+                        row.summary.recipients, row.summary.passphrase ? "true" : "false",
+                        row.summary.forIdentity ? "true" : "false");
+        }
+        std::printf("%s]\n", rows.empty() && listing.ageRows.empty() ? "" : "\n");
         return exitStatus;
     }
     std::printf("ファイル名\t元ファイル名\t文書タイトル\t発信者\t宛先\t作成日\t作成時刻\n");
@@ -112,6 +154,16 @@ int ViewCommand(const Args& args) {
         std::string line;
         for (const std::string& field : fields) line += (line.empty() ? "" : "\t") + TerminalSafe(field);
         std::printf("%s\n", line.c_str());
+    }
+    if (!listing.ageRows.empty()) {
+        std::printf("\nage ファイル\tサイズ\t受取人の数\t自分宛て\n");
+        for (const AgeRow& row : listing.ageRows) {
+            const char* mine = row.summary.passphrase ? "パスフレーズ"
+                               : row.summary.forIdentity ? "はい"
+                                                         : "いいえ";
+            std::printf("%s\t%lld\t%zu\t%s\n", TerminalSafe(std::string(PathName(row.file))).c_str(),
+                        static_cast<long long>(row.size), row.summary.recipients, mine);
+        }
     }
     return exitStatus;
 }

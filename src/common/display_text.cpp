@@ -97,6 +97,13 @@ std::string TerminalSafe(std::string_view text) {
     });
 }
 
+std::string ReplaceEscaped(std::string_view text, char replacement) {
+    return Rewrite(text, [replacement](char32_t cp, uint8_t) -> std::string {
+        if (cp == kInvalid || IsControl(cp) || IsBidiControl(cp)) return std::string(1, replacement);
+        return {};
+    });
+}
+
 std::string JsonQuoted(std::string_view text) {
     return "\"" + Rewrite(text, [](char32_t cp, uint8_t) -> std::string {
         if (cp == kInvalid) return "\\ufffd";

@@ -13,6 +13,10 @@ namespace orvekan {
 // "\u202E"); a byte that is not part of valid UTF-8 becomes "\xFF". Everything else is kept.
 std::string TerminalSafe(std::string_view text);
 
+// `text` with every character that TerminalSafe escapes replaced by `replacement`: for a file
+// name taken from outside, so that the name printed is the name on the disk.
+std::string ReplaceEscaped(std::string_view text, char replacement);
+
 // A JSON string literal, quotes included, that is valid UTF-8 whatever `text` holds: control
 // characters and DEL/C1 as \u escapes, bytes that are not UTF-8 as U+FFFD.
 std::string JsonQuoted(std::string_view text);

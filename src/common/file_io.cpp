@@ -1,5 +1,7 @@
 #include "common/file_io.h"
 
+#include "common/file_system_calls.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,7 +48,7 @@ bool SysWriteAll(int fd, const uint8_t* src, size_t n) {
             errno = EIO;
             return false;
         }
-        ssize_t w = ::write(fd, src, static_cast<size_t>(allowed));
+        ssize_t w = SystemCalls().Write(fd, src, static_cast<size_t>(allowed));
         if (w < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -76,7 +78,7 @@ bool InFile::Open(const std::string& path) {
     // O_NONBLOCK: opening a FIFO without a writer would otherwise wait forever. Only a regular
     // file is read, checked on the opened descriptor (a name checked first could be swapped);
     // reads then block as usual.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fd_ = SystemCalls().OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd_ < 0) return false;
     struct stat st {};
     const int flags = ::fcntl(fd_, F_GETFL);
@@ -188,8 +190,9 @@ OutFile::~OutFile() {
 
 bool OutFile::Create(const std::string& path, mode_t mode) {
     if (fd_ >= 0) ::close(fd_);
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    fd_ = SystemCalls().OpenAt(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     failed_ = fd_ < 0;
+    error_ = failed_ ? errno : 0;
     struct stat st {};
     regular_ = fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
     buffer_.resize(kBufferSize);
@@ -201,10 +204,32 @@ bool OutFile::CreateOnDescriptor(int fd) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     failed_ = fd_ < 0 || ::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0;
+    error_ = failed_ ? errno : 0;
     regular_ = false;
     buffer_.resize(kBufferSize);
     used_ = 0;
     return !failed_;
+}
+
+void OutFile::Adopt(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+    failed_ = fd_ < 0;
+    error_ = failed_ ? EBADF : 0;
+    regular_ = false;
+    buffer_.resize(kBufferSize);
+    used_ = 0;
+}
+
+int OutFile::Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+void OutFile::Fail() {
+    if (!failed_) error_ = errno;
+    failed_ = true;
 }
 
 bool OutFile::WriteSlow(const void* src, size_t n) {
@@ -216,7 +241,7 @@ bool OutFile::WriteSlow(const void* src, size_t n) {
     if (used_ + n > buffer_.size()) {
         if (!Flush()) return false;
         if (n >= buffer_.size()) {
-            if (!SysWriteAll(fd_, p, n)) failed_ = true;
+            if (!SysWriteAll(fd_, p, n)) Fail();
             return !failed_;
         }
     }
@@ -231,7 +256,7 @@ bool OutFile::Flush() {
         return false;
     }
     if (used_ > 0) {
-        if (!SysWriteAll(fd_, buffer_.data(), used_)) failed_ = true;
+        if (!SysWriteAll(fd_, buffer_.data(), used_)) Fail();
         used_ = 0;
     }
     return !failed_;
@@ -239,14 +264,17 @@ bool OutFile::Flush() {
 
 bool OutFile::Sync() {
     if (!Flush()) return false;
-    if (::fsync(fd_) != 0) failed_ = true;
+    if (SystemCalls().SyncFile(fd_) != 0) Fail();
     return !failed_;
 }
 
 bool OutFile::Close() {
     if (fd_ < 0) return false;
     bool ok = Flush();
-    if (::close(fd_) != 0) ok = false;
+    if (::close(fd_) != 0 && ok) {
+        Fail();
+        ok = false;
+    }
     fd_ = -1;
     if (!ok) failed_ = true;
     return ok;

@@ -71,6 +71,10 @@ public:
     // Empties a file the caller holds open and writes it from the start, through a copy of the
     // descriptor (Discard never removes anything then).
     bool CreateOnDescriptor(int fd);
+    // Writes through `fd`, which this object then owns and closes, from where it stands.
+    void Adopt(int fd);
+    // Gives the descriptor up without closing it (after Flush).
+    int Release();
     bool IsOpen() const { return fd_ >= 0; }
     bool Write(const void* src, size_t n) {
         // Small writes only fill the buffer.
@@ -87,6 +91,8 @@ public:
     // Flushes and closes; false when any write, the flush or the close failed.
     bool Close();
     bool Failed() const { return failed_; }
+    // The errno of the first failure (ENOSPC for a full disk), 0 while none.
+    int Error() const { return error_; }
     int Descriptor() const { return fd_; }
     // Removes the file after a failed write, so that nobody takes it for complete. Only a
     // regular file that this object created or truncated is removed (never a device such as
@@ -95,8 +101,10 @@ public:
 
 private:
     bool WriteSlow(const void* src, size_t n);
+    void Fail();
     int fd_ = -1;
     bool failed_ = false;
+    int error_ = 0;
     bool regular_ = false;
     std::vector<uint8_t> buffer_;
     size_t used_ = 0;

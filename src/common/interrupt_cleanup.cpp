@@ -14,7 +14,10 @@ namespace {
 constexpr int kSlots = 64;
 constexpr size_t kMaxPath = 4096;
 
-enum SlotState : int { kFree = 0, kFilling = 1, kArmed = 2 };
+// kFree -> kFilling -> kArmed by a registration; kArmed -> kFree by its Release, or
+// kArmed -> kClaimed by the handler, which then owns the slot: a Release that loses that race
+// leaves the slot alone, so the handler never reads a path being rewritten.
+enum SlotState : int { kFree = 0, kFilling = 1, kArmed = 2, kClaimed = 3 };
 
 struct Slot {
     std::atomic<int> state{kFree};
@@ -23,6 +26,10 @@ struct Slot {
 };
 
 Slot g_slots[kSlots];
+
+// The handler may only touch atomics that never take a lock.
+static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 std::atomic<int> g_terminalFd{-1};
 struct termios g_terminalSettings {};
@@ -35,7 +42,8 @@ void ShredInHandler(const char* path) {
     const int fd = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        // A file with other names keeps its data for them: only this name goes.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
             unsigned char block[4096];
             std::memset(block, 0xCC, sizeof block);
             off_t done = 0;
@@ -56,7 +64,8 @@ void ShredInHandler(const char* path) {
 
 void RunCleanups() {
     for (Slot& slot : g_slots) {
-        if (slot.state.load(std::memory_order_acquire) != kArmed) continue;
+        int expected = kArmed;
+        if (!slot.state.compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel)) continue;
         if (slot.action == static_cast<int>(CleanupAction::kShred)) {
             ShredInHandler(slot.path);
         } else {
@@ -119,7 +128,8 @@ CleanupRegistration& CleanupRegistration::operator=(CleanupRegistration&& other)
 
 void CleanupRegistration::Release() {
     if (slot_ < 0) return;
-    g_slots[slot_].state.store(kFree, std::memory_order_release);
+    int expected = kArmed;
+    g_slots[slot_].state.compare_exchange_strong(expected, kFree, std::memory_order_acq_rel);
     slot_ = -1;
 }
 
@@ -131,6 +141,13 @@ void RegisterTerminalRestore(int fd, const struct termios& settings) {
 
 void ClearTerminalRestore() { g_terminalFd.store(-1, std::memory_order_release); }
 
-void RunInterruptCleanupForTest() { RunCleanups(); }
+void RunInterruptCleanupForTest() {
+    RunCleanups();
+    // The process goes on, unlike after the handler: the owners get their slots back.
+    for (Slot& slot : g_slots) {
+        int expected = kClaimed;
+        slot.state.compare_exchange_strong(expected, kArmed, std::memory_order_acq_rel);
+    }
+}
 
 }  // namespace orvekan

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "common/cp932.h"
 #include "common/dos_time.h"
+#include "common/durable_output.h"
 #include "common/file_io.h"
 
 namespace orvekan {
@@ -223,15 +225,15 @@ std::string ArmourHeading(std::string_view title, std::string_view toName,
     return heading;
 }
 
-ArmourWriter::ArmourWriter(OutFile& out) : out_(out) { text_.reserve(kFlushSize + 64); }
+ArmourWriter::ArmourWriter(OutFile& out) : out_(out), text_(kFlushSize + 64) {}
 
 bool ArmourWriter::Begin(std::string_view heading, time_t now) {
     auto dateLine = Utf8ToCp932("<<親展文書>>  Date : " + ShortDateText(now) + "  Time : " +
                                 LongTimeText(now) + kCrLf);
     auto headingBytes = Utf8ToCp932(heading);
     if (!dateLine || !headingBytes) return false;
-    text_ = *dateLine + *headingBytes;
-    text_.append(kArmourBegin).append(kCrLf).append(kArmourMethod).append(kCrLf);
+    heading_ = *dateLine + *headingBytes;
+    heading_.append(kArmourBegin).append(kCrLf).append(kArmourMethod).append(kCrLf);
     return true;
 }
 
@@ -256,33 +258,42 @@ void ArmourWriter::Write(const uint8_t* data, size_t n) {
 bool ArmourWriter::Finish() {
     if (held_ > 0) PutLine(line_, held_);
     held_ = 0;
-    text_.append(kArmourEnd).append(kCrLf).push_back(static_cast<char>(kTextEnd));
-    out_.Write(text_.data(), text_.size());
-    text_.clear();
+    Flush();
+    std::string end;
+    end.append(kArmourEnd).append(kCrLf).push_back(static_cast<char>(kTextEnd));
+    out_.Write(end.data(), end.size());
     return !out_.Failed();
 }
 
+// The heading goes out with the first text, so an armour that is never written to stays empty.
+void ArmourWriter::Flush() {
+    if (!heading_.empty()) {
+        out_.Write(heading_.data(), heading_.size());
+        heading_.clear();
+    }
+    out_.Write(text_.data(), used_);
+    used_ = 0;
+}
+
 void ArmourWriter::PutLine(const uint8_t* data, size_t n) {
-    char line[64];
+    char* line = text_.data() + used_;
     size_t length = EncodeLine(data, n, line);
     line[length++] = '\r';
     line[length++] = '\n';
-    text_.append(line, length);
-    if (text_.size() >= kFlushSize) {
-        out_.Write(text_.data(), text_.size());
-        text_.clear();
-    }
+    used_ += length;
+    if (used_ >= kFlushSize) Flush();
 }
 
 int WriteArmour(const std::string& containerPath, const std::string& armourPath,
                 std::string_view heading, time_t now) {
     if (now == 0) now = time(nullptr);
     InFile container;
-    OutFile armour;
+    DurableOutput staged;
+    OutFile& armour = staged.file();
     ArmourWriter writer(armour);
     if (!writer.Begin(heading, now)) return -3;
     if (!container.Open(containerPath)) return -1;
-    if (!armour.Create(armourPath)) return -2;
+    if (!staged.Create(armourPath)) return -2;
 
     uint8_t in[64 * 1024];
     for (;;) {
@@ -294,11 +305,8 @@ int WriteArmour(const std::string& containerPath, const std::string& armourPath,
     if (!container.Failed()) writer.Finish();
     const bool readFailed = container.Failed();
     container.Close();
-    const bool written = armour.Close();
-    if (readFailed || !written) {
-        armour.Discard(armourPath);
-        return readFailed ? -1 : -2;
-    }
+    if (readFailed) return -1;
+    if (!staged.Commit()) return -2;
     return 0;
 }
 
@@ -331,13 +339,25 @@ int DecodeArmour(InFile& in, const ArmourSink& sink, uint64_t readLimit) {
     }
 
     bool stopped = false;
+    // Decoded lines gather here and reach the sink in large pieces; the room is twice a piece,
+    // so a line whole in the reader's buffer always fits behind a piece not yet full.
+    constexpr size_t kPiece = 64 * 1024;
+    std::vector<uint8_t> out(2 * kPiece);
+    size_t used = 0;
+    auto deliver = [&]() {
+        if (used > 0 && !stopped) stopped = !sink(out.data(), used);
+        used = 0;
+    };
     // Decoded bytes of the current line wait here until the line is known not to be the END
     // marker; a line longer than any marker is flushed as it goes.
     uint8_t pending[kMarkerMax];
     size_t pendingSize = 0;
     auto flush = [&]() {
-        if (pendingSize > 0 && !stopped) stopped = !sink(pending, pendingSize);
+        if (used + pendingSize > out.size()) deliver();
+        std::memcpy(out.data() + used, pending, pendingSize);
+        used += pendingSize;
         pendingSize = 0;
+        if (used >= kPiece) deliver();
     };
     auto emit = [&](uint8_t b) {
         pending[pendingSize++] = b;
@@ -354,10 +374,12 @@ int DecodeArmour(InFile& in, const ArmourSink& sink, uint64_t readLimit) {
                 std::memcmp(whole, kArmourEnd.data(), wholeLength) == 0) {
                 break;
             }
+            if (used + wholeLength > out.size()) deliver();
+            uint8_t* to = out.data() + used;
             decoder.Reset();
-            pendingSize = 0;
-            decoder.FeedLine(whole, wholeLength, emit);
-            flush();
+            decoder.FeedLine(whole, wholeLength, [&to](uint8_t b) { *to++ = b; });
+            used = static_cast<size_t>(to - out.data());
+            if (used >= kPiece) deliver();
             continue;
         }
         decoder.Reset();
@@ -367,6 +389,7 @@ int DecodeArmour(InFile& in, const ArmourSink& sink, uint64_t readLimit) {
         decoder.Finish(emit);
         flush();
     }
+    deliver();
     return reader.Failed() ? -1 : 0;
 }
 
@@ -393,16 +416,13 @@ int ReadArmour(const std::string& armourPath, const std::string& containerPath, 
     // The frame is looked for before the container is created, so a file without one never
     // truncates it.
     if (DecodeArmour(armourPath, [](const uint8_t*, size_t) { return false; }) != 0) return -1;
-    OutFile out;
-    if (!out.Create(containerPath)) return -2;
+    DurableOutput staged;
+    if (!staged.Create(containerPath)) return -2;
     const int status = DecodeArmour(armourPath, [&](const uint8_t* data, size_t n) {
-        return out.Write(data, n);
+        return staged.file().Write(data, n);
     });
-    const bool written = out.Close();
-    if (status != 0 || !written) {
-        out.Discard(containerPath);
-        return status != 0 ? -1 : -2;
-    }
+    if (status != 0) return -1;
+    if (!staged.Commit()) return -2;
     return 0;
 }
 

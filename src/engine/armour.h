@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvekan {
 
@@ -38,8 +39,12 @@ public:
 private:
     static constexpr size_t kFlushSize = 256 * 1024;
     void PutLine(const uint8_t* data, size_t n);
+    void Flush();
     OutFile& out_;
-    std::string text_;  // encoded text waiting for one large write
+    std::string heading_;  // the lines before the frame's data, CP932
+    // Encoded text waiting for one large write: room for one more line behind kFlushSize.
+    std::vector<char> text_;
+    size_t used_ = 0;
     uint8_t line_[kArmourBytesPerLine];
     size_t held_ = 0;
 };

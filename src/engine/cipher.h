@@ -1,11 +1,16 @@
 // The block cipher, its checksum and the chunk key schedule shared by every enciphered stream.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace orvekan {
 
 constexpr int32_t kChecksumModulus = 2147483647;  // 0x7FFFFFFF
+
+// The longest chunk of any layer (the wrapping's: Spread 7 + 120).
+constexpr size_t kMaxChunkLength = 127;
 
 // Base key of a stream: four 16-bit words.
 struct BaseKey {
@@ -34,6 +39,23 @@ int32_t DecipherBuffer(uint16_t n, uint8_t* buffer, const ChunkKeyWords& key);
 // the fastest form the processor has. For tests that compare the two.
 int32_t EncipherBufferPortable(uint16_t n, uint8_t* buffer, const ChunkKeyWords& key);
 int32_t DecipherBufferPortable(uint16_t n, uint8_t* buffer, const ChunkKeyWords& key);
+
+// The forms of the block work: the portable one is the reference, the others use the
+// processor's vector instructions and give the same bytes.
+enum class CipherPath {
+    kPortable,
+    kShuffle,  // SSSE3: byte shuffles, two chunks per vector
+    kAvx2,     // four chunks per vector
+};
+// The forms this processor has, the portable one first; the last is the fastest.
+const std::vector<CipherPath>& AvailableCipherPaths();
+
+// Passes `length` bytes at `data` through the cipher in place as chunks of `chunkLength` bytes
+// (8..kMaxChunkLength; the last one may be shorter), numbered from `firstChunk` under `key`,
+// in the given form. `sums`, when not null, receives each chunk's checksum. No byte outside
+// [data, data + length) is read or written.
+void CipherChunks(CipherPath path, bool encipher, uint8_t* data, size_t length, size_t chunkLength,
+                  const BaseKey& key, uint32_t firstChunk, int32_t* sums);
 
 // Sum of the signed little-endian 32-bit words of the first n bytes, modulo 0x7FFFFFFF with
 // 32-bit wrap-around. Zeroes the bytes behind n in the last word (they are part of the sum).

@@ -7,6 +7,7 @@
 #include "common/byte_order.h"
 #include "common/cp932.h"
 #include "common/dos_time.h"
+#include "common/durable_output.h"
 #include "common/file_io.h"
 #include "common/file_name.h"
 #include "engine/armour.h"
@@ -231,8 +232,9 @@ int WriteContainer(const std::string& payloadPath, const std::string& containerP
                    WorkBuffer& work, size_t fileDateTimeOffset, const BaseKey* fixedKey) {
     InFile payload;
     if (!payload.Open(payloadPath)) return -1;
-    OutFile container;
-    if (!container.Create(containerPath)) return -2;
+    DurableOutput staged;
+    if (!staged.Create(containerPath)) return -2;
+    OutFile& container = staged.file();
 
     const BaseKey key = fixedKey ? *fixedKey : DrawBaseKey();
     const size_t chunkLength = KeySpread(key) + kDataChunkBase;
@@ -263,11 +265,8 @@ int WriteContainer(const std::string& payloadPath, const std::string& containerP
     }
     const bool readFailed = payload.Failed();
     payload.Close();
-    const bool written = container.Close();
-    if (readFailed || !written) {
-        container.Discard(containerPath);
-        return readFailed ? -1 : -2;
-    }
+    if (readFailed) return -1;
+    if (!staged.Commit()) return -2;
     return 0;
 }
 

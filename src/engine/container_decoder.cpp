@@ -24,29 +24,38 @@ ContainerDecoder::ContainerDecoder(const BaseKey& key, const BaseKey& wrapKey, C
       buffer_(kBatchTarget + kTrailerSize + 2 * kMaxChunkLength) {}
 
 bool ContainerDecoder::Feed(const uint8_t* data, size_t n) {
-    if (headSize_ < kWorkBufferSize) {
-        const size_t take = std::min(n, kWorkBufferSize - headSize_);
-        std::memcpy(head_ + headSize_, data, take);
-        headSize_ += take;
+    while (n > 0 && !notContainer_ && !sinkFailed_) {
+        const std::span<uint8_t> room = Room();
+        const size_t take = std::min(n, room.size());
+        std::memcpy(room.data(), data, take);
         data += take;
         n -= take;
+        Added(take);
+    }
+    return !notContainer_ && !sinkFailed_;
+}
+
+std::span<uint8_t> ContainerDecoder::Room() {
+    if (headSize_ < kWorkBufferSize) return {head_ + headSize_, kWorkBufferSize - headSize_};
+    return {buffer_.data() + size_, buffer_.size() - size_};
+}
+
+bool ContainerDecoder::Added(size_t n) {
+    if (notContainer_ || sinkFailed_) return false;
+    if (headSize_ < kWorkBufferSize) {
+        headSize_ += n;
         if (headSize_ < kWorkBufferSize) return true;
         if (std::memcmp(head_, kContainerMagic.data(), 4) != 0) {
             notContainer_ = true;
-        } else {
-            total_ = CombineChecksum(0, DecipherBuffer(kHeaderBlockSize, head_ + 4, ChunkKey(key_, 0)));
-            headerChecksum_ = total_;
+            return false;
         }
+        total_ = CombineChecksum(0, DecipherBuffer(kHeaderBlockSize, head_ + 4, ChunkKey(key_, 0)));
+        headerChecksum_ = total_;
+        return true;
     }
-    while (n > 0 && !notContainer_ && !sinkFailed_) {
-        const size_t take = std::min(n, buffer_.size() - size_);
-        std::memcpy(buffer_.data() + size_, data, take);
-        size_ += take;
-        data += take;
-        n -= take;
-        if (size_ == buffer_.size()) Process(false);
-    }
-    return !notContainer_ && !sinkFailed_;
+    size_ += n;
+    if (size_ == buffer_.size()) Process(false);
+    return !sinkFailed_;
 }
 
 void ContainerDecoder::Process(bool atEnd) {

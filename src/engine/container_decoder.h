@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "engine/chunk_cipher.h"
@@ -31,6 +32,10 @@ public:
 
     // False once the sink has failed or the bytes cannot be a container.
     bool Feed(const uint8_t* data, size_t n);
+    // The same without a copy: the next bytes are read straight into Room() (never empty while
+    // Feed would take more), then Added(n) tells how many arrived there.
+    std::span<uint8_t> Room();
+    bool Added(size_t n);
     Result Finish();
 
 private:

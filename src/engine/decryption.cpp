@@ -8,6 +8,8 @@
 #include "common/dos_time.h"
 #include "common/file_io.h"
 #include "common/file_name.h"
+#include "common/file_snapshot.h"
+#include "common/file_system_calls.h"
 #include "engine/armour.h"
 #include "engine/chunk_cipher.h"
 #include "engine/container_decoder.h"
@@ -18,8 +20,12 @@
 namespace orvekan {
 namespace {
 
-constexpr size_t kReadBlock = 1024 * 1024;
 constexpr uint64_t kProgressStep = 1024 * 1024;
+
+DecryptStatus WriteFailure(const StagedOutput& output) {
+    return output.DiskFull() || IsDiskFullError(output.file().Error()) ? DecryptStatus::kDiskFull
+                                                                        : DecryptStatus::kCannotCreate;
+}
 
 bool Stopped(const PipelineContext& context) {
     return context.cancel != nullptr && context.cancel->load(std::memory_order_relaxed);
@@ -44,13 +50,22 @@ ProbeStatus ProbeContainer(const std::string& path, ContainerSummary& summary) {
     return AcceptedVersion(summary.header.versionTag) ? ProbeStatus::kOk : ProbeStatus::kBadVersion;
 }
 
-DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool compressed,
-                               bool /*renameOnExtract*/, const std::string& inputPath,
-                               const std::string& outputPath, const std::string& publicPassword,
-                               const BaseKey& key, const int32_t& fileDateTime) {
+DecryptStatus DecryptContainer(const PipelineContext& context, const DecryptRequest& request) {
+    const int kind = request.kind;
+    const bool compressed = request.compressed;
+    const std::string& inputPath = request.inputPath;
+    const std::string& outputPath = request.outputPath;
+    const int32_t fileDateTime = request.fileDateTime;
     InFile in;
     if (!in.Open(inputPath)) return DecryptStatus::kCannotOpen;
     const int64_t inputSize = in.Size();
+    const std::optional<FileSnapshot> before = FileSnapshot::Of(in.Descriptor());
+    if (!before) return DecryptStatus::kCannotOpen;
+    // Told after the output is in place: it stays, but the container that changed while it was
+    // read is kept, whatever was asked.
+    auto finished = [&](DecryptStatus status) {
+        return before->Unchanged(in.Descriptor(), inputPath) ? status : DecryptStatus::kInputChanged;
+    };
 
     // The payload goes beside the output (made when the first byte arrives, so that a file that
     // is no container creates nothing), or for a compressed container into a file without a
@@ -69,10 +84,11 @@ DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool co
         return plainOpened;
     };
     ChunkCipher cipher(context.threads);
-    ContainerDecoder decoder(key, WrapKey(publicPassword), cipher, [&](const uint8_t* data, size_t n) {
-        if (compressed) return archiveOut.Write(data, n);
-        return openPlain() && plain.file().Write(data, n);
-    });
+    ContainerDecoder decoder(request.key, WrapKey(request.publicPassword), cipher,
+                             [&](const uint8_t* data, size_t n) {
+                                 if (compressed) return archiveOut.Write(data, n);
+                                 return openPlain() && plain.file().Write(data, n);
+                             });
 
     uint64_t fed = 0;
     // A compressed container's bar is half deciphering, half extracting.
@@ -96,12 +112,13 @@ DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool co
         if (Stopped(context)) return DecryptStatus::kCancelled;
         if (status != 0) return DecryptStatus::kCannotOpen;
     } else {
-        std::vector<uint8_t> block(kReadBlock);
+        // Read straight into the decoder's batch.
         for (;;) {
             if (Stopped(context)) return DecryptStatus::kCancelled;
-            const size_t n = in.Read(block.data(), block.size());
+            const std::span<uint8_t> room = decoder.Room();
+            const size_t n = in.Read(room.data(), room.size());
             if (in.Failed()) return DecryptStatus::kCannotOpen;
-            if (n == 0 || !decoder.Feed(block.data(), n)) break;
+            if (n == 0 || !decoder.Added(n)) break;
             fed += n;
             report(fed, static_cast<uint64_t>(inputSize));
         }
@@ -112,16 +129,21 @@ DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool co
         case ContainerDecoder::Result::kTampered: status = DecryptStatus::kTampered; break;
         case ContainerDecoder::Result::kNotContainer: return DecryptStatus::kNotContainer;
         case ContainerDecoder::Result::kCut: return DecryptStatus::kBadContainer;
-        case ContainerDecoder::Result::kSinkFailed: return DecryptStatus::kCannotCreate;
+        case ContainerDecoder::Result::kSinkFailed:
+            if (compressed) return IsDiskFullError(archiveOut.Error()) ? DecryptStatus::kDiskFull : DecryptStatus::kCannotCreate;
+            return WriteFailure(plain);
     }
     if (!compressed) {
-        if (!openPlain() || !plain.Close()) return DecryptStatus::kCannotCreate;
-        SetFileDosDateTime(plain.stagedPath(), static_cast<uint32_t>(fileDateTime));
-        if (!plain.Commit()) return DecryptStatus::kCannotCreate;
+        if (!openPlain()) return WriteFailure(plain);
+        const time_t modified = DosDateTimeToTime(static_cast<uint32_t>(fileDateTime));
+        if (modified != static_cast<time_t>(-1)) plain.SetModificationTime(modified);
+        if (!plain.Commit()) return WriteFailure(plain);
         report(fed, fed);
-        return status;
+        return finished(status);
     }
-    if (!archiveOut.Close()) return DecryptStatus::kCannotCreate;
+    if (!archiveOut.Close()) {
+        return IsDiskFullError(archiveOut.Error()) ? DecryptStatus::kDiskFull : DecryptStatus::kCannotCreate;
+    }
     // The archive entry carries the plain file's own date, which extraction restores; whatever
     // name it carries, its data goes to the approved output path and nowhere else.
     ExtractOptions options;
@@ -137,9 +159,10 @@ DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool co
     if (!packed.OpenDescriptor(archive.Descriptor())) return DecryptStatus::kExtractFailed;
     const LhaStatus extracted = ExtractOnlyFile(packed, outputPath, options);
     if (extracted.error == LhaError::Cancelled) return DecryptStatus::kCancelled;
+    if (extracted.error == LhaError::DiskFull) return DecryptStatus::kDiskFull;
     if (!extracted.ok()) return DecryptStatus::kExtractFailed;
     if (context.progress) context.progress(fed * 2, fed * 2);
-    return status;
+    return finished(status);
 }
 
 DecryptionRun RunDecryption(const PipelineContext& context, const ContainerSummary& summary,
@@ -173,9 +196,14 @@ DecryptionRun RunDecryption(const PipelineContext& context, const ContainerSumma
     }
     passwordFailures = 0;
     run.status = RunStatus::kRan;
-    run.decryptStatus = DecryptContainer(context, summary.kind, summary.header.compressed, summary.renameOnExtract != 0,
-                                  inputPath, outputPath, summary.header.toPublicPassword,
-                                  summary.key, summary.header.fileDateTime);
+    run.decryptStatus =
+        DecryptContainer(context, {.kind = summary.kind,
+                                   .compressed = summary.header.compressed,
+                                   .inputPath = inputPath,
+                                   .outputPath = outputPath,
+                                   .publicPassword = summary.header.toPublicPassword,
+                                   .key = summary.key,
+                                   .fileDateTime = summary.header.fileDateTime});
     switch (run.decryptStatus) {
         case DecryptStatus::kTampered:
             error("暗号化ファイルが改ざんされている可能性があります。\r\n'" + inputPath + "'",
@@ -186,6 +214,13 @@ DecryptionRun RunDecryption(const PipelineContext& context, const ContainerSumma
             break;
         case DecryptStatus::kBadContainer:
             error("暗号化ファイルではありません｡\r\n'" + inputPath + "'", PromptIcon::Question);
+            break;
+        case DecryptStatus::kDiskFull:
+            error(std::string(kDiskFullText) + "\r\n'" + outputPath + "'", PromptIcon::Exclamation);
+            break;
+        case DecryptStatus::kInputChanged:
+            error(std::string(kInputChangedText) + "\r\n'" + inputPath + "'\r\n復号化したファイルは作成済みです。",
+                  PromptIcon::Exclamation, "注意");
             break;
         case DecryptStatus::kCancelled:
             break;  // the caller reports the stop with the other files of its run

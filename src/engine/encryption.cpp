@@ -8,11 +8,12 @@
 #include "common/dos_time.h"
 #include "common/file_io.h"
 #include "common/file_name.h"
+#include "common/file_snapshot.h"
+#include "common/file_system_calls.h"
 #include "engine/armour.h"
 #include "engine/chunk_cipher.h"
 #include "engine/container_encoder.h"
 #include "engine/output_names.h"
-#include "engine/shredding.h"
 #include "engine/staged_output.h"
 #include "engine/wrapping.h"
 
@@ -31,23 +32,39 @@ bool Stopped(const PipelineContext& context) {
     return context.cancel != nullptr && context.cancel->load(std::memory_order_relaxed);
 }
 
+EncryptStatus CreateFailure(const StagedOutput& output) {
+    return output.DiskFull() ? EncryptStatus::kDiskFull : EncryptStatus::kCannotCreate;
+}
+
+EncryptStatus WriteFailure(const StagedOutput& output) {
+    return output.DiskFull() || IsDiskFullError(output.file().Error())
+               ? EncryptStatus::kDiskFull
+               : EncryptStatus::kCannotCreate;
+}
+
 }  // namespace
 
-EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inputPath,
-                          const std::string& binaryPath, const std::string& textPath,
-                          const std::string& title, const std::string& fromName,
-                          const std::string& toName, const std::string& toPublicPassword,
-                          const std::string& signerPublicPassword, bool compress,
-                          bool deleteInput) {
+EncryptStatus EncryptFile(const PipelineContext& context, const EncryptRequest& request) {
+    const std::string& inputPath = request.inputPath;
+    const std::string& binaryPath = request.binaryPath;
+    const std::string& textPath = request.textPath;
+    const std::string& title = request.title;
+    const std::string& fromName = request.fromName;
+    const std::string& toName = request.toName;
+    const std::string& toPublicPassword = request.toPublicPassword;
+    const bool compress = request.compress;
     const time_t now = context.testSeam.now.value_or(time(nullptr));
-    const ContainerHeader header = EncryptionHeader(inputPath, title, fromName, toName, toPublicPassword,
-                                                    signerPublicPassword, compress, now);
+    const ContainerHeader header =
+        EncryptionHeader(inputPath, title, fromName, toName, toPublicPassword,
+                         request.signerPublicPassword, compress, now);
     WorkBuffer work{};
     const int fileDateTimeOffset = BuildHeaderBlock(header, work);
     if (fileDateTimeOffset < 0) return EncryptStatus::kHeaderInvalid;
 
     InFile input;
     if (!input.Open(inputPath)) return EncryptStatus::kCannotOpen;
+    const std::optional<FileSnapshot> before = FileSnapshot::Of(input.Descriptor());
+    if (!before) return EncryptStatus::kCannotOpen;
     // The armour's heading is checked before anything is written.
     StagedOutput text;
     ArmourWriter armour(text.file());
@@ -78,7 +95,9 @@ EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inp
         }
         const LhaStatus packed = PackFileInto(packing, inputPath, header.sourceName, control);
         if (packed.error == LhaError::Cancelled) return EncryptStatus::kCancelled;
-        if (!packed.ok()) return EncryptStatus::kCompressFailed;
+        if (!packed.ok()) {
+            return IsDiskFullError(packing.Error()) ? EncryptStatus::kDiskFull : EncryptStatus::kCompressFailed;
+        }
         if (!packedInput.OpenDescriptor(archive.Descriptor())) return EncryptStatus::kCannotOpen;
         payload = &packedInput;
         fileDateTime = TimeToDosDateTime(now);
@@ -86,8 +105,8 @@ EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inp
     StoreLe32(work.data() + fileDateTimeOffset, static_cast<uint32_t>(fileDateTime));
 
     StagedOutput binary;
-    if (!binaryPath.empty() && !binary.Create(binaryPath)) return EncryptStatus::kCannotCreate;
-    if (!textPath.empty() && !text.Create(textPath)) return EncryptStatus::kCannotCreate;
+    if (!binaryPath.empty() && !binary.Create(binaryPath)) return CreateFailure(binary);
+    if (!textPath.empty() && !text.Create(textPath)) return CreateFailure(text);
 
     const BaseKey key = context.testSeam.baseKey.value_or(DrawBaseKey());
     ChunkCipher cipher(context.threads);
@@ -118,18 +137,23 @@ EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inp
     }
     const int status = EncodeContainer(*payload, work, key, WrapKey(toPublicPassword), cipher, sink, done);
     if (status != 0 && Stopped(context)) return EncryptStatus::kCancelled;
+    if (status == -2) {
+        // The sink failed: a full disk is told as such.
+        if (binary.file().Failed() && IsDiskFullError(binary.file().Error())) return EncryptStatus::kDiskFull;
+        if (text.file().Failed() && IsDiskFullError(text.file().Error())) return EncryptStatus::kDiskFull;
+    }
     if (status != 0) return static_cast<EncryptStatus>(status);
-    if (!textPath.empty() && !armour.Finish()) return EncryptStatus::kCannotCreate;
+    if (!textPath.empty() && !armour.Finish()) return WriteFailure(text);
     // Both outputs complete and on the disk before either takes its final name.
-    if ((!binaryPath.empty() && !binary.Close()) || (!textPath.empty() && !text.Close())) {
-        return EncryptStatus::kCannotCreate;
-    }
-    if ((!binaryPath.empty() && !binary.Commit()) || (!textPath.empty() && !text.Commit())) {
-        return EncryptStatus::kCannotCreate;
-    }
+    if (!binaryPath.empty() && !binary.Close()) return WriteFailure(binary);
+    if (!textPath.empty() && !text.Close()) return WriteFailure(text);
+    if (!binaryPath.empty() && !binary.Commit()) return WriteFailure(binary);
+    if (!textPath.empty() && !text.Commit()) return WriteFailure(text);
+    // The outputs stay; but one made from a file that changed while it was read may hold
+    // neither version, so that file is kept and the caller tells the person.
+    const bool unchanged = before->Unchanged(input.Descriptor(), inputPath);
     input.Close();
-    if (deleteInput) ShredFile(0, inputPath);
-    return EncryptStatus::kOk;
+    return unchanged ? EncryptStatus::kOk : EncryptStatus::kInputChanged;
 }
 
 }  // namespace orvekan

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "common/cp932.h"
+#include "common/display_text.h"
 #include "common/file_io.h"
 #include "common/file_name.h"
 #include "engine/output_names.h"
@@ -31,16 +32,6 @@ std::string FollowDanglingLinks(std::string path) {
     return path;
 }
 
-// The canonical form of a path that does not exist: its folder resolved, its name kept.
-std::optional<std::string> CanonicalNewPath(const std::string& path) {
-    const std::string followed = FollowDanglingLinks(path);
-    std::string dir(PathDir(followed));
-    if (dir.empty()) dir = ".";
-    char resolved[PATH_MAX];
-    if (!::realpath(dir.c_str(), resolved)) return std::nullopt;
-    return WithTrailingSlash(resolved) + std::string(PathName(followed));
-}
-
 bool SameAsAny(const std::string& candidate, std::span<const std::string> inputs) {
     for (const std::string& input : inputs) {
         if (SameFile(candidate, input)) return true;
@@ -58,31 +49,60 @@ SettledOutput Accepted(std::string path, std::string base, bool renamed) {
     return SettledOutput{std::move(path), std::move(base), renamed, OutputRefusal::kNone};
 }
 
-// directory + base + ext against the run's inputs and the existing files. `personOnly` marks
-// the overwrite question as one that only the person may answer.
+// The first free numbered name base0 .. base9 + ext: one that exists (which an input does) or
+// that the run has made is skipped. Empty when all ten are taken.
+std::string FirstFreeNumbered(const std::string& directory, const std::string& base, const std::string& ext,
+                              const RunOutputs* made) {
+    for (int n = 0; n <= 9; ++n) {
+        const std::string numbered = base + std::to_string(n);
+        const std::string path = directory + numbered + ext;
+        if (FileExists(path) || (made && made->Holds(path))) continue;
+        return numbered;
+    }
+    return {};
+}
+
+// directory + base + ext against the run's inputs, the run's outputs and the existing files.
+// `personOnly` marks the overwrite question as one that only the person may answer.
 SettledOutput Settle(const std::string& directory, const std::string& base, const std::string& ext,
-                     std::span<const std::string> inputs, bool personOnly, UserPrompt& prompt) {
+                     std::span<const std::string> inputs, bool personOnly, const RunOutputs* made,
+                     UserPrompt& prompt) {
     const std::string candidate = directory + base + ext;
     // Before any question: an output that is an input is refused whatever the answers would be.
     if (SameAsAny(candidate, inputs)) return Refused(OutputRefusal::kSameAsInput);
+    if (made && made->Holds(candidate)) {
+        // Written by this run a moment ago: never offered for overwriting, whatever a standing
+        // answer would say. The person learns where the output went instead.
+        const std::string numbered = FirstFreeNumbered(directory, base, ext, made);
+        if (numbered.empty()) return Refused(OutputRefusal::kDeclined);
+        prompt.Show(PromptMessage{"'" + base + ext + "' はこの処理で作成したファイルのため、出力ファイル名を '" +
+                                      numbered + ext + "' に変更しました。",
+                                  "確認", PromptIcon::Information, PromptButtons::Ok});
+        return Accepted(directory + numbered + ext, numbered, true);
+    }
     if (!FileExists(candidate)) return Accepted(candidate, base, false);
     PromptMessage overwrite{"出力場所に、既に '" + base + ext + "' が存在しています｡\n\r 上書きしますか？", "確認",
                             PromptIcon::Question, PromptButtons::OkCancel};
     overwrite.personOnly = personOnly;
     if (prompt.Show(overwrite) == PromptAnswer::Ok) return Accepted(candidate, base, false);
-    for (int n = 0; n <= 9; ++n) {
-        const std::string numbered = base + std::to_string(n);
-        // A numbered name in use is skipped, so it can never be an input (inputs exist).
-        if (FileExists(directory + numbered + ext)) continue;
-        const PromptMessage rename{"出力ファイル名を '" + numbered + ext + "' に変更しますか？", "確認",
-                                   PromptIcon::Question, PromptButtons::OkCancel};
-        if (prompt.Show(rename) != PromptAnswer::Ok) return Refused(OutputRefusal::kDeclined);
-        return Accepted(directory + numbered + ext, numbered, true);
-    }
-    return Refused(OutputRefusal::kDeclined);
+    const std::string numbered = FirstFreeNumbered(directory, base, ext, made);
+    if (numbered.empty()) return Refused(OutputRefusal::kDeclined);
+    const PromptMessage rename{"出力ファイル名を '" + numbered + ext + "' に変更しますか？", "確認",
+                               PromptIcon::Question, PromptButtons::OkCancel};
+    if (prompt.Show(rename) != PromptAnswer::Ok) return Refused(OutputRefusal::kDeclined);
+    return Accepted(directory + numbered + ext, numbered, true);
 }
 
 }  // namespace
+
+std::optional<std::string> CanonicalOutputPath(const std::string& path) {
+    const std::string followed = FollowDanglingLinks(path);
+    std::string dir(PathDir(followed));
+    if (dir.empty()) dir = ".";
+    char resolved[PATH_MAX];
+    if (!::realpath(dir.c_str(), resolved)) return std::nullopt;
+    return WithTrailingSlash(resolved) + std::string(PathName(followed));
+}
 
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat sa {}, sb {};
@@ -90,18 +110,19 @@ bool SameFile(const std::string& a, const std::string& b) {
     const bool bExists = ::stat(b.c_str(), &sb) == 0;
     if (aExists && bExists) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     if (aExists || bExists) return false;
-    const auto ca = CanonicalNewPath(a);
-    const auto cb = CanonicalNewPath(b);
+    const auto ca = CanonicalOutputPath(a);
+    const auto cb = CanonicalOutputPath(b);
     return ca && cb && *ca == *cb;
 }
 
 SettledOutput SettleEncryptionOutput(const std::string& directory, const std::string& sourceName,
                                      const std::string& extension,
-                                     std::span<const std::string> inputPaths, UserPrompt& prompt) {
+                                     std::span<const std::string> inputPaths, UserPrompt& prompt,
+                                     const RunOutputs* made) {
     std::string base(PathBase(sourceName));
     if (size_t tilde = base.find('~'); tilde != std::string::npos) base.erase(tilde, 1);
     base = Utf8TruncateToCp932Bytes(base, kMaxBaseBytes);
-    return Settle(WithTrailingSlash(directory), base, extension, inputPaths, false, prompt);
+    return Settle(WithTrailingSlash(directory), base, extension, inputPaths, false, made, prompt);
 }
 
 SettledOutput SettleEncryptionOutput(const std::string& directory, const std::string& sourceName,
@@ -110,17 +131,39 @@ SettledOutput SettleEncryptionOutput(const std::string& directory, const std::st
     return SettleEncryptionOutput(directory, sourceName, extension, std::span(&inputPath, 1), prompt);
 }
 
+SettledOutput SettleNamedOutput(const std::string& directory, const std::string& name,
+                                std::span<const std::string> inputPaths, UserPrompt& prompt,
+                                const RunOutputs* made) {
+    const std::string_view own = PathName(name);
+    if (own.empty() || own == "." || own == "..") return Refused(OutputRefusal::kDeclined);
+    return Settle(WithTrailingSlash(directory), std::string(PathBase(own)), std::string(PathExt(own)), inputPaths,
+                  false, made, prompt);
+}
+
 SettledOutput SettleDecryptionOutput(const std::string& directory, const std::string& sourceName,
-                                     std::span<const std::string> inputPaths, UserPrompt& prompt) {
-    const std::string_view name = PathName(sourceName);
-    // The name comes from a received header: one that would name the folder itself or its
-    // parent is never used.
+                                     std::span<const std::string> inputPaths, UserPrompt& prompt,
+                                     const RunOutputs* made) {
+    // The name comes from a received header: what a terminal would show escaped is replaced, so
+    // that the name the person reads is the name on the disk.
+    const std::string name = ReplaceEscaped(PathName(sourceName), '_');
+    // One that would name the folder itself or its parent is never used.
     if (name.empty() || name == "." || name == "..") return Refused(OutputRefusal::kDeclined);
-    // A hidden file is usually a configuration file of the person's programs: a sender must not
-    // be able to replace it on a blanket "yes".
+    const std::string folder = WithTrailingSlash(directory);
+    const std::string base(PathBase(name));
+    const std::string ext(PathExt(name));
+    // A hidden file is usually a configuration file of the person's programs, which a new one
+    // can change as much as a replaced one (".bash_aliases" is run by the next shell): only the
+    // person may agree to it, never a blanket "yes".
     const bool hidden = name.front() == '.';
-    return Settle(WithTrailingSlash(directory), std::string(PathBase(name)), std::string(PathExt(name)),
-                  inputPaths, hidden, prompt);
+    if (hidden) {
+        if (SameAsAny(folder + name, inputPaths)) return Refused(OutputRefusal::kSameAsInput);
+        PromptMessage question{"受け取ったファイル名 '" + name +
+                                   "' は、隠しファイル (名前が「.」で始まるファイル) の名前です。\r\nこの名前で出力しますか？",
+                               "確認", PromptIcon::Exclamation, PromptButtons::OkCancel};
+        question.personOnly = true;
+        if (prompt.Show(question) != PromptAnswer::Ok) return Refused(OutputRefusal::kHiddenName);
+    }
+    return Settle(folder, base, ext, inputPaths, hidden, made, prompt);
 }
 
 SettledOutput SettleDecryptionOutput(const std::string& directory, const std::string& sourceName,

@@ -3,14 +3,18 @@
 // An output must never be the file it is made from: writing it would destroy the input, and a
 // later "delete the input" would then shred the only copy left. Files are compared by identity
 // (device and inode), never by the text of their paths, so "memo.TXT" and "/home/u/memo.TXT",
-// a symbolic link and a hard link are all caught. A clash with another existing file is settled
-// with the person: overwrite, or take the first free numbered name N0 .. N9.
+// a symbolic link and a hard link are all caught. An output the same run has already written is
+// never overwritten: the new one takes the first free numbered name N0 .. N9 and the person is
+// told. A clash with another existing file is settled with the person: overwrite, or take the
+// first free numbered name.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 
 #include "common/user_prompt.h"
+#include "engine/run_outputs.h"
 
 namespace orvekan {
 
@@ -19,10 +23,15 @@ namespace orvekan {
 // file it would create).
 bool SameFile(const std::string& a, const std::string& b);
 
+// The canonical form of a path: its folder resolved (a dangling symbolic link followed to the
+// name it would create), its name kept. Nullopt when the folder does not exist.
+std::optional<std::string> CanonicalOutputPath(const std::string& path);
+
 enum class OutputRefusal {
     kNone,
     kDeclined,    // Cancel, or all ten numbered names taken
-    kSameAsInput  // the output would be (one of) the run's input(s); nothing was asked
+    kSameAsInput,  // the output would be (one of) the run's input(s); nothing was asked
+    kHiddenName    // a received name of a hidden file, and the person did not agree to it
 };
 
 struct SettledOutput {
@@ -41,18 +50,29 @@ SettledOutput SettleEncryptionOutput(const std::string& directory, const std::st
                                      UserPrompt& prompt);
 
 // Decryption side, for the source name from a received header; `inputPath` is the container.
-// A name that would be the folder itself or its parent is refused (kDeclined). A name beginning
-// with "." (".bashrc", ".profile") replaces an existing file only on the person's own answer:
-// that question is marked so that a standing "yes to all" does not cover it.
+// Control characters in the name become "_", so that the name printed is the name written. A
+// name that would be the folder itself or its parent is refused (kDeclined). A name beginning
+// with "." (".bashrc", ".profile") is used only on the person's own answer, whether or not such
+// a file exists: those questions are marked so that a standing "yes to all" does not cover
+// them.
 SettledOutput SettleDecryptionOutput(const std::string& directory, const std::string& sourceName,
                                      const std::string& inputPath, UserPrompt& prompt);
 
+// An output of exactly `name` in `directory`, a name made from the person's own file (such as
+// "memo.txt.age"): settled like the others, without the rules for a received name.
+SettledOutput SettleNamedOutput(const std::string& directory, const std::string& name,
+                                std::span<const std::string> inputPaths, UserPrompt& prompt,
+                                const RunOutputs* made = nullptr);
+
 // The same, for a run over several inputs: the output may be none of `inputPaths` (a run that
-// wrote over an input it has not read yet would lose it).
+// wrote over an input it has not read yet would lose it), and one that would land on an output
+// in `made` (written earlier in the same run) takes a numbered name without a question.
 SettledOutput SettleEncryptionOutput(const std::string& directory, const std::string& sourceName,
                                      const std::string& extension,
-                                     std::span<const std::string> inputPaths, UserPrompt& prompt);
+                                     std::span<const std::string> inputPaths, UserPrompt& prompt,
+                                     const RunOutputs* made = nullptr);
 SettledOutput SettleDecryptionOutput(const std::string& directory, const std::string& sourceName,
-                                     std::span<const std::string> inputPaths, UserPrompt& prompt);
+                                     std::span<const std::string> inputPaths, UserPrompt& prompt,
+                                     const RunOutputs* made = nullptr);
 
 }  // namespace orvekan

@@ -48,17 +48,42 @@ enum class EncryptStatus : int {
     kHeaderInvalid = -3,  // a header field cannot be stored (CP932, size)
     kCompressFailed = -9,
     kTooLargeToCompress = -10,  // the archive format holds files up to 4 GiB - 1 byte
-    kCancelled = -20,           // stopped through the context's cancel flag; nothing written
+    // The outputs are written, but the input changed (size, time or name) while it was read:
+    // it is kept, and the outputs may hold neither its old nor its new content.
+    kInputChanged = -11,
+    kDiskFull = -13,  // the disk or the quota is full; nothing was written
+    kCancelled = -20,  // stopped through the context's cancel flag; nothing written
 };
 
-// Encrypts `inputPath` for the recipient with `toPublicPassword` into the binary container
-// `binaryPath` and/or the armour `textPath` (empty: not wanted). Texts are UTF-8.
-EncryptStatus EncryptFile(const PipelineContext& context, const std::string& inputPath,
-                          const std::string& binaryPath, const std::string& textPath,
-                          const std::string& title, const std::string& fromName,
-                          const std::string& toName, const std::string& toPublicPassword,
-                          const std::string& signerPublicPassword, bool compress,
-                          bool deleteInput);
+// The person is told of these two outcomes of either pipeline, each followed by the file.
+inline constexpr const char* kDiskFullText = "ディスクの空き容量が足りません。";
+inline constexpr const char* kInputChangedText =
+    "読み込み中にファイルが変更されたため、元のファイルは削除しませんでした。";
+
+// Whether the outputs of a run that ended with `status` are in place.
+inline bool OutputsWritten(EncryptStatus status) {
+    return status == EncryptStatus::kOk || status == EncryptStatus::kInputChanged;
+}
+
+// What to encrypt, for whom, and where to. Texts are UTF-8. Every member has its default, so a
+// caller names only what it sets.
+struct EncryptRequest {
+    std::string inputPath{};
+    std::string binaryPath{};  // the binary container; empty: not wanted
+    std::string textPath{};    // the armour; empty: not wanted
+    std::string title{};
+    std::string fromName{};
+    std::string toName{};
+    std::string toPublicPassword{};
+    std::string signerPublicPassword{};  // empty: not signed
+    bool compress = false;
+};
+
+// Encrypts the request's input for the recipient into its outputs, each committed (see
+// common/durable_output.h) before the call returns. The input is never removed here: a caller
+// that deletes it does so after kOk, the one status that says the outputs are in place and hold
+// the input as it was.
+EncryptStatus EncryptFile(const PipelineContext& context, const EncryptRequest& request);
 
 // Results of ProbeContainer.
 enum class ProbeStatus : int {
@@ -80,13 +105,25 @@ enum class DecryptStatus : int {
     kTampered = 2,      // a checksum differs; the output is written and kept
     kExtractFailed = 3,
     kBadContainer = 4,  // no complete header block behind the recipient layer
-    kCancelled = -20,   // stopped through the context's cancel flag; nothing written
+    // The output is written, but the container changed (size, time or name) while it was read:
+    // it is kept whatever was asked.
+    kInputChanged = 5,
+    kDiskFull = -3,  // the disk or the quota is full, or cannot hold the declared size
+    kCancelled = -20,  // stopped through the context's cancel flag; nothing written
 };
 
-DecryptStatus DecryptContainer(const PipelineContext& context, int kind, bool compressed,
-                               bool renameOnExtract, const std::string& inputPath,
-                               const std::string& outputPath, const std::string& publicPassword,
-                               const BaseKey& key, const int32_t& fileDateTime);
+// A container to decrypt, as its header was probed, and the output approved for it.
+struct DecryptRequest {
+    int kind = kKindBinary;  // kKindBinary or kKindArmoured
+    bool compressed = false;
+    std::string inputPath{};
+    std::string outputPath{};
+    std::string publicPassword{};  // the recipient's, from the header
+    BaseKey key{};
+    int32_t fileDateTime = 0;  // DOS date and time for the output; an invalid one is not set
+};
+
+DecryptStatus DecryptContainer(const PipelineContext& context, const DecryptRequest& request);
 
 // The password check and the run of the decryption screen. `passwordFailures` counts wrong
 // private passwords; at the fifth, `clearScreen` is set and the count starts again.
@@ -103,7 +140,8 @@ struct DecryptionRun {
     // The pipeline ran and wrote the output (possibly with the tampering warning).
     bool Decrypted() const {
         return status == RunStatus::kRan &&
-               (decryptStatus == DecryptStatus::kOk || decryptStatus == DecryptStatus::kTampered);
+               (decryptStatus == DecryptStatus::kOk || decryptStatus == DecryptStatus::kTampered ||
+                decryptStatus == DecryptStatus::kInputChanged);
     }
 };
 DecryptionRun RunDecryption(const PipelineContext& context, const ContainerSummary& summary,

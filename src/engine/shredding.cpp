@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/file_name.h"
+#include "common/file_system_calls.h"
 
 namespace orvekan {
 namespace {
@@ -28,7 +29,7 @@ bool OverwriteAll(int fd, off_t size) {
     off_t offset = 0;
     while (offset < size) {
         const size_t n = static_cast<size_t>(std::min<off_t>(size - offset, sizeof pattern));
-        const ssize_t w = ::pwrite(fd, pattern, n, offset);
+        const ssize_t w = SystemCalls().PositionedWrite(fd, pattern, n, offset);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return false;
         offset += w;
@@ -53,28 +54,37 @@ bool CanRemove(const std::string& path, const struct stat& file) {
 
 }  // namespace
 
-int ShredFile(int mode, const std::string& path, UserPrompt* prompt) {
+ShredResult ShredFile(int mode, const std::string& path, UserPrompt* prompt) {
     if (mode == 1) {
-        if (!prompt) return 1;
+        if (!prompt) return ShredResult::kDeclined;
         PromptMessage question{"ファイルを裁断します｡よろしいですか？\r\n'" + path + "'", "確認",
                                PromptIcon::Question, PromptButtons::YesNo};
-        if (prompt->Show(question) != PromptAnswer::Yes) return 1;
+        if (prompt->Show(question) != PromptAnswer::Yes) return ShredResult::kDeclined;
     }
     // Only the named file: a symbolic link is refused, never followed to its target, and so is
     // anything that is not a regular file.
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return -1;
+    const int fd = SystemCalls().OpenAt(AT_FDCWD, path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0) return ShredResult::kFailed;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !CanRemove(path, st)) {
         ::close(fd);
-        return -1;
+        return ShredResult::kFailed;
+    }
+    if (st.st_nlink > 1) {
+        ::close(fd);
+        if (SystemCalls().UnlinkAt(AT_FDCWD, path.c_str()) != 0) return ShredResult::kFailed;
+        return ShredResult::kNameOnlyRemoved;
     }
     // The overwrite must reach the disk before the name goes, or it may never be written at all.
-    bool ok = OverwriteAll(fd, st.st_size) && ::fsync(fd) == 0;
+    bool ok = OverwriteAll(fd, st.st_size) && SystemCalls().SyncFile(fd) == 0;
     if (::close(fd) != 0) ok = false;
-    if (!ok) return -1;
+    if (!ok) return ShredResult::kFailed;
     // A file that could not be removed still exists (overwritten): that is not a success.
-    return ::unlink(path.c_str()) == 0 ? 0 : -1;
+    return SystemCalls().UnlinkAt(AT_FDCWD, path.c_str()) == 0 ? ShredResult::kShredded : ShredResult::kFailed;
+}
+
+std::string NameOnlyRemovedMessage(const std::string& path) {
+    return "他の名前（ハードリンク）が残っているため、上書きせずに名前だけ削除しました。\r\n'" + path + "'";
 }
 
 }  // namespace orvekan

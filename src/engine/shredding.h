@@ -7,11 +7,22 @@
 
 namespace orvekan {
 
+enum class ShredResult {
+    kShredded,        // overwritten, on the disk, and its name removed
+    kNameOnlyRemoved, // the file has other names (hard links): only this name went, the data stays
+    kDeclined,        // the person answered no (mode 1)
+    kFailed,          // nothing was destroyed: not a regular file of that name, cannot be
+                      // written, or its folder does not let this user remove it
+};
+
 // Overwrites the file once in place with the byte 0xCC in blocks of 256 bytes, puts the
-// overwrite on the disk, then deletes the file. Mode 1 asks first through `prompt`.
-// Returns 0 when the file was destroyed, -1 when it was not: it is not a regular file of that
-// name, cannot be written, or its folder does not let this user remove it (then it is left
-// untouched, never overwritten without its name going too).
-int ShredFile(int mode, const std::string& path, UserPrompt* prompt = nullptr);
+// overwrite on the disk, then deletes the file. Mode 1 asks first through `prompt`. A file with
+// other names is not overwritten, which would destroy what those names hold: its name alone is
+// removed. A file that is not removed is left untouched, never overwritten without its name
+// going too.
+ShredResult ShredFile(int mode, const std::string& path, UserPrompt* prompt = nullptr);
+
+// The note for a file whose name alone was removed (kNameOnlyRemoved).
+std::string NameOnlyRemovedMessage(const std::string& path);
 
 }  // namespace orvekan

@@ -47,7 +47,7 @@ bool PrepareWorkFile(const std::string& path) {
 namespace orvekan {
 
 void SweepStaleWorkFiles(const std::string& programDir) {
-    for (const char* name : {"temp.lzh", "temp1.cry", "temp2.cry", "extract"}) {
+    for (const char* name : {"temp.lzh", "temp1.cry", "temp2.cry", "extract", kMailPlainFile, kMailCipherFile}) {
         SweepEntry(programDir + name);
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/durable_output.h"
 #include "common/file_io.h"
 #include "engine/cipher.h"
 #include "engine/container.h"
@@ -22,8 +23,9 @@ int TransformContainer(const std::string& source, const std::string& target,
     if (in.Failed()) return -1;
     if (got != kWorkBufferSize || std::memcmp(work, kContainerMagic.data(), 4) != 0) return 1;
 
-    OutFile out;
-    if (!out.Create(target)) return -2;
+    DurableOutput staged;
+    if (!staged.Create(target)) return -2;
+    OutFile& out = staged.file();
     out.Write(work, kWorkBufferSize);
 
     const BaseKey key = WrapKey(publicPassword);
@@ -42,11 +44,8 @@ int TransformContainer(const std::string& source, const std::string& target,
     }
     const bool readFailed = in.Failed();
     in.Close();
-    const bool written = out.Close();
-    if (readFailed || !written) {
-        out.Discard(target);
-        return readFailed ? -1 : -2;
-    }
+    if (readFailed) return -1;
+    if (!staged.Commit()) return -2;
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/cp932.h"
+#include "common/durable_output.h"
 #include "common/file_io.h"
 
 namespace orvekan {
@@ -80,14 +81,13 @@ std::string DecodeMailText(std::string_view bytes) {
 
 bool WriteMailTextFile(const std::string& path, std::string_view utf8, std::string* error) {
     const std::string bytes = EncodeMailText(utf8);
-    OutFile out;
+    DurableOutput out;
     if (!out.Create(path, 0600)) {
         if (error) *error = SystemError();
         return false;
     }
-    if (!out.Write(bytes.data(), bytes.size()) || !out.Close()) {
+    if (!out.file().Write(bytes.data(), bytes.size()) || !out.Commit()) {
         if (error) *error = SystemError();
-        out.Discard(path);
         return false;
     }
     return true;

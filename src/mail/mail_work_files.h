@@ -5,13 +5,15 @@
 
 #include <string>
 
+#include "engine/work_files.h"
+
 namespace orvekan {
 
 class UiSeam;
 
-constexpr const char* kMailPlainFile = "mailtmp.txt";
-constexpr const char* kMailCipherFile = "mailcry.txt";
-
+// The paths of the work files (names in engine/work_files.h). Each is registered for the
+// interrupt cleanup before it is handed out, so that a SIGINT, SIGTERM or SIGHUP shreds the
+// file whenever it exists; a SIGKILL's remains are shredded at the next start.
 std::string MailPlainPath();
 std::string MailCipherPath();
 

@@ -321,12 +321,21 @@ void TOrvekMail::DecryptCipherFile(const ContainerHeader& header, const BaseKey&
         WaitCursor wait(mail_.seam);
         const PipelineContext context{State().startup.programDir, {}};
         const int32_t noFileTime = 0;
-        status = DecryptContainer(context, kKindArmoured, header.compressed, true, MailCipherPath(),
-                                  MailPlainPath(), header.toPublicPassword, key, noFileTime);
+        status = DecryptContainer(context, {.kind = kKindArmoured,
+                                            .compressed = header.compressed,
+                                            .inputPath = MailCipherPath(),
+                                            .outputPath = MailPlainPath(),
+                                            .publicPassword = header.toPublicPassword,
+                                            .key = key,
+                                            .fileDateTime = noFileTime});
     }
     switch (status) {
         case DecryptStatus::kOk:
+        case DecryptStatus::kInputChanged:  // the text was written; the work file goes anyway
             LoadPaneFrom(RichEdit1, MailPlainPath());
+            break;
+        case DecryptStatus::kDiskFull:
+            mail_.seam.Show(MailError(kDiskFullText, PromptIcon::Exclamation));
             break;
         case DecryptStatus::kTampered:
             mail_.seam.Message("暗号化ファイルが改ざんされている可能性があります。",

@@ -159,9 +159,14 @@ void TOrvekMail1::Encrypt() {
     {
         WaitCursor wait(mail_.seam);
         const PipelineContext context{State().startup.programDir, {}};
-        status = EncryptFile(context, MailPlainPath(), "", MailCipherPath(), S(Edit1->text()),
-                             S(Edit2->text()), S(Edit3->text()), toPublic, signing.signatureValue,
-                             CheckBox8->isChecked(), false);
+        status = EncryptFile(context, {.inputPath = MailPlainPath(),
+                                       .textPath = MailCipherPath(),
+                                       .title = S(Edit1->text()),
+                                       .fromName = S(Edit2->text()),
+                                       .toName = S(Edit3->text()),
+                                       .toPublicPassword = toPublic,
+                                       .signerPublicPassword = signing.signatureValue,
+                                       .compress = CheckBox8->isChecked()});
     }
     switch (status) {
         case EncryptStatus::kOk:
@@ -176,6 +181,9 @@ void TOrvekMail1::Encrypt() {
             break;
         case EncryptStatus::kCompressFailed:
             mail_.seam.Show(MailError("ファイルの圧縮を失敗しました。", PromptIcon::Exclamation));
+            break;
+        case EncryptStatus::kDiskFull:
+            mail_.seam.Show(MailError(kDiskFullText, PromptIcon::Exclamation));
             break;
         default:
             mail_.seam.Show(MailError("ファイルのオープンエラーにより暗号化できません。",

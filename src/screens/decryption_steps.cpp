@@ -20,10 +20,13 @@ void Error(UserPrompt& prompt, const std::string& text, PromptIcon icon) {
 // Shreds the decrypted container when the user agrees. A container that stays although the
 // user asked for its deletion is reported, so nobody believes it gone.
 void DeleteDecryptedInput(const std::string& input, UserPrompt& prompt, const WorkRunner& runner) {
-    int result = 1;
+    ShredResult result = ShredResult::kDeclined;
     runner(input, [&](const PipelineContext&, UserPrompt& asker) { result = ShredFile(1, input, &asker); });
-    if (result < 0) {
+    if (result == ShredResult::kFailed) {
         prompt.Show(NamedError("ファイルを裁断できません｡\r\n'", input, PromptIcon::Exclamation));
+    } else if (result == ShredResult::kNameOnlyRemoved) {
+        prompt.Show(PromptMessage{NameOnlyRemovedMessage(input), kCaptionWarning, PromptIcon::Information,
+                                  PromptButtons::Ok});
     }
 }
 
@@ -79,9 +82,9 @@ WorkRunner RunInPlace(std::string programDir, UserPrompt& prompt) {
 }
 
 std::string SettleOutput(std::span<const std::string> inputPaths, const std::string& directory,
-                         ContainerSummary& summary, UserPrompt& prompt) {
+                         ContainerSummary& summary, UserPrompt& prompt, const RunOutputs* made) {
     const SettledOutput output =
-        SettleDecryptionOutput(directory, summary.header.sourceName, inputPaths, prompt);
+        SettleDecryptionOutput(directory, summary.header.sourceName, inputPaths, prompt, made);
     summary.renameOnExtract = output.renamed ? 1 : 0;
     if (output.refusal == OutputRefusal::kSameAsInput) {
         prompt.Show(NamedError("入出力のファイル名が同じです。復号化できません。\r\n'",
@@ -108,7 +111,7 @@ PromptMessage ProbeRefusalMessage(ProbeStatus status, const std::string& path, D
 
 std::string PrepareContainer(std::span<const std::string> inputPaths, const DecryptionSetup& setup,
                              DecryptionState& state, DecryptionView& view, DecryptMoment moment,
-                             UserPrompt& prompt) {
+                             UserPrompt& prompt, const RunOutputs* made) {
     const std::string& inputPath = inputPaths.front();
     // Every newly prepared file starts the wrong-password count afresh.
     state.passwordFailures = 0;
@@ -137,7 +140,7 @@ std::string PrepareContainer(std::span<const std::string> inputPaths, const Decr
         view.ClearScreen();
         return {};
     }
-    const std::string output = SettleOutput(inputPaths, setup.outputDir, summary, prompt);
+    const std::string output = SettleOutput(inputPaths, setup.outputDir, summary, prompt, made);
     if (output.empty()) {
         view.ClearScreen();
         return {};
@@ -184,6 +187,8 @@ int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string
     int status = -1;
     std::string reason;
     if (!batch.empty()) {
+        // What the batch has written: a later container naming the same file never replaces it.
+        RunOutputs made;
         for (size_t i = 0; i < batch.size(); ++i) {
             const std::string& path = batch[i];
             if (Stopped(setup)) {
@@ -204,12 +209,14 @@ int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string
             std::vector<std::string> inputs{path};
             inputs.insert(inputs.end(), batch.begin() + static_cast<std::ptrdiff_t>(i) + 1, batch.end());
             const std::string prepared =
-                PrepareContainer(inputs, setup, state, view, DecryptMoment::Running, prompt);
+                PrepareContainer(inputs, setup, state, view, DecryptMoment::Running, prompt, &made);
             if (prepared.empty()) {
                 note(path, status, reason);
                 continue;
             }
+            const RunOutputs::Before before = RunOutputs::Look(prepared);
             status = DecryptPrepared(path, prepared, deleteAfter, state, view, prompt, runner, reason);
+            made.RecordIfMade(before);
             if (!note(path, status, reason)) {
                 for (size_t j = i + 1; j < batch.size(); ++j) outcomes.NotRun(batch[j]);
                 break;

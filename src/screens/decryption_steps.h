@@ -11,6 +11,7 @@
 #include "common/user_prompt.h"
 #include "engine/pipelines.h"
 #include "screens/batch_report.h"
+#include "engine/run_outputs.h"
 #include "store/program_state.h"
 
 namespace orvekan {
@@ -59,18 +60,21 @@ struct DecryptionSetup {
 };
 
 // Probes the first of `inputPaths`, shows its header, settles the output name, which may be
-// none of `inputPaths` (the file itself, and in a batch the files still to come). Returns the
-// output path shown in `Edit2` when the container is ready to run; empty after the message of
-// the refusal (or none, when the user declined the output name), with the screen cleared.
+// none of `inputPaths` (the file itself, and in a batch the files still to come) and none of
+// the outputs in `made` (written earlier in the same batch). Returns the output path shown in
+// `Edit2` when the container is ready to run; empty after the message of the refusal (or none,
+// when the user declined the output name), with the screen cleared.
 std::string PrepareContainer(std::span<const std::string> inputPaths, const DecryptionSetup& setup,
                              DecryptionState& state, DecryptionView& view, DecryptMoment moment,
-                             UserPrompt& prompt);
+                             UserPrompt& prompt, const RunOutputs* made = nullptr);
 
 // The output path for the probed container's original name in `directory`, settled with the
-// user (overwrite, numbered name); sets `RenameOnExtract`. Empty when declined, or after the
-// message when it would be one of `inputPaths` (the first is the container itself).
+// user (hidden name, overwrite, numbered name); sets `RenameOnExtract`. Empty when declined, or
+// after the message when it would be one of `inputPaths` (the first is the container itself).
+// An output in `made` is never overwritten: a numbered name is taken and the user told.
 std::string SettleOutput(std::span<const std::string> inputPaths, const std::string& directory,
-                         ContainerSummary& summary, UserPrompt& prompt);
+                         ContainerSummary& summary, UserPrompt& prompt,
+                         const RunOutputs* made = nullptr);
 
 // The run button: a batch over `batch` when it holds paths, else the file on the screen
 // (`input`, `output`). `deleteAfter` shreds each input decrypted without fault, after asking.

@@ -39,6 +39,12 @@ PromptMessage EncryptionFailureMessage(EncryptStatus status, const std::string& 
     if (status == EncryptStatus::kCompressFailed) {
         return RunError("ファイルの圧縮を失敗しました。\r\n'" + input + "'");
     }
+    if (status == EncryptStatus::kDiskFull) return RunError(std::string(kDiskFullText) + "\r\n'" + input + "'");
+    if (status == EncryptStatus::kInputChanged) {
+        // The outputs are in place; the input stays.
+        return {std::string(kInputChangedText) + "\r\n'" + input + "'\r\n暗号化ファイルは作成済みです。", kCaptionWarning,
+                PromptIcon::Exclamation, PromptButtons::Ok};
+    }
     if (status == EncryptStatus::kTooLargeToCompress) {
         return RunError("ファイルが 4 GB 以上あるため圧縮できません。圧縮せずに暗号化してください。\r\n'" + input + "'");
     }

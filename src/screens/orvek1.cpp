@@ -19,6 +19,7 @@
 #include "engine/container.h"
 #include "engine/output_settling.h"
 #include "engine/pipelines.h"
+#include "engine/run_outputs.h"
 #include "engine/shredding.h"
 #include "screens/about_box.h"
 #include "screens/add_book.h"
@@ -259,7 +260,7 @@ std::string TOrvek1::SettleOutput(const std::string& source, const char* extensi
     std::vector<std::string> inputs = {S(Edit1->text())};
     if (batchInputs_) inputs = *batchInputs_;
     const SettledOutput settled = SettleEncryptionOutput(State().settings.encryptDir, source,
-                                                         extension, inputs, forms_.seam);
+                                                         extension, inputs, forms_.seam, batchOutputs_);
     if (settled.refusal == OutputRefusal::kSameAsInput) {
         recorder_.Show(SameInputOutputMessage(S(Edit1->text())));
         return {};
@@ -354,18 +355,29 @@ int TOrvek1::RunEncryption() {
     }
     const std::string programDir = State().startup.programDir;
     EncryptStatus status = EncryptStatus::kCannotOpen;
-    int shredResult = 0;
+    ShredResult shredResult = ShredResult::kShredded;
     Progress->ShowFile(fileNumber_, input);
     runner_->Run([&](const ProgressCallback& progress, UserPrompt&) {
         PipelineContext context{programDir, progress};
         context.cancel = runner_->CancelFlag();
-        status = EncryptFile(context, input, binary, text, title, from, to, password, signer,
-                             compress, false);
+        status = EncryptFile(context, {.inputPath = input,
+                                       .binaryPath = binary,
+                                       .textPath = text,
+                                       .title = title,
+                                       .fromName = from,
+                                       .toName = to,
+                                       .toPublicPassword = password,
+                                       .signerPublicPassword = signer,
+                                       .compress = compress});
         // Shredded here rather than by the pipeline, so that an input that stays is reported:
         // nobody may believe a plain file gone that is still there.
         if (status == EncryptStatus::kOk && deleteInput) shredResult = ShredFile(0, input);
     });
-    if (shredResult != 0) recorder_.Show(InputNotShreddedMessage(input));
+    if (shredResult == ShredResult::kFailed) recorder_.Show(InputNotShreddedMessage(input));
+    if (shredResult == ShredResult::kNameOnlyRemoved) {
+        recorder_.Show(PromptMessage{NameOnlyRemovedMessage(input), kCaptionWarning, PromptIcon::Information,
+                                       PromptButtons::Ok});
+    }
     return static_cast<int>(status);
 }
 
@@ -430,6 +442,9 @@ void TOrvek1::RunBatch() {
     batchInputs_ = &entries;
     BatchReport report;
     std::vector<std::string> taken;
+    // An entry whose output name an earlier entry has written gets a numbered name instead.
+    RunOutputs made;
+    batchOutputs_ = &made;
     int i = 0;
     for (; i < count && !closePending_ && !runner_->Cancelled(); ++i) {
         const std::string& entry = entries[static_cast<size_t>(i)];
@@ -448,8 +463,12 @@ void TOrvek1::RunBatch() {
         }
         Edit1->setText(Q(entry));
         SettleOutputs(entry);
+        const RunOutputs::Before binaryBefore = RunOutputs::Look(S(Edit2->text()));
+        const RunOutputs::Before textBefore = RunOutputs::Look(S(Edit3->text()));
         const int status = RunEncryption();
         if (status == static_cast<int>(EncryptStatus::kCancelled)) break;
+        made.RecordIfMade(binaryBefore);
+        made.RecordIfMade(textBefore);
         taken.push_back(entry);
         if (ReportRun(status)) {
             report.Done(entry);
@@ -458,6 +477,7 @@ void TOrvek1::RunBatch() {
         }
     }
     batchInputs_ = nullptr;
+    batchOutputs_ = nullptr;
     // A batch stopped (キャンセル, or closing the window) keeps the files it has not reached,
     // and files added to the list while it ran stay there.
     for (int j = i; j < count; ++j) report.NotRun(entries[static_cast<size_t>(j)]);

@@ -23,6 +23,7 @@ namespace orvekan {
 
 class Forms;
 class PipelineRunner;
+class RunOutputs;
 class TProgressDialog;
 
 class TOrvek1 : public QMainWindow {
@@ -133,6 +134,7 @@ private:
     std::string lastBaseName_;
     std::string openDirectory_ = "/";
     const std::vector<std::string>* batchInputs_ = nullptr;  // the files of a batch under way
+    const RunOutputs* batchOutputs_ = nullptr;                // what that batch has written
     int fileNumber_ = 1;  // the file's number in the run, for the progress dialog
     bool activating_ = false;
     bool closePending_ = false;

@@ -7,6 +7,8 @@
 #include <exception>
 #include <thread>
 
+#include "screens/ui_seam.h"
+
 namespace orvekan {
 
 // Passes a question from the worker thread to the window's thread and waits for the answer.
@@ -76,7 +78,19 @@ bool PipelineRunner::Run(const Job& job) {
     ReportProgress();
     running_ = false;
     emit Finished();
-    if (failure) std::rethrow_exception(failure);
+    // What the job threw ended it: its staged outputs were removed as it unwound, and the
+    // person is told rather than the program ending.
+    if (failure) {
+        std::string what = "?";
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        prompt_.Show(PromptMessage{"処理中に予期しないエラーが発生しました。\r\n(" + what + ")", kCaptionError,
+                                   PromptIcon::Error, PromptButtons::Ok});
+    }
     return true;
 }
 

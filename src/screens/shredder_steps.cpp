@@ -14,13 +14,20 @@ ShredRun ShredListedFiles(const std::vector<std::string>& entries, UserPrompt& p
         return run;
     }
     for (const std::string& path : entries) {
-        int result = 1;
+        ShredResult result = ShredResult::kDeclined;
         runner(path, [&](const PipelineContext&, UserPrompt& asker) { result = ShredFile(1, path, &asker); });
-        if (result == 0) {
+        if (result == ShredResult::kShredded) {
             run.destroyed.push_back(path);
             continue;
         }
-        if (result < 0) {
+        if (result == ShredResult::kNameOnlyRemoved) {
+            // The name is gone from the list like a destroyed file's, but the data is not.
+            prompt.Show(PromptMessage{NameOnlyRemovedMessage(path), kCaptionWarning, PromptIcon::Information,
+                                      PromptButtons::Ok});
+            run.destroyed.push_back(path);
+            continue;
+        }
+        if (result == ShredResult::kFailed) {
             prompt.Show(PromptMessage{"ファイルを裁断できません｡", kCaptionError, PromptIcon::Question,
                                       PromptButtons::Ok});
         }

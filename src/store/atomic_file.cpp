@@ -1,33 +1,23 @@
 #include "store/atomic_file.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
-#include "common/file_io.h"
+#include "common/durable_output.h"
 
 namespace orvekan {
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode,
                  std::string* error) {
-    const std::string fresh = path + ".new";
+    DurableOutput output;
     auto fail = [&](const char* step) {
-        if (error) *error = std::string(step) + " " + fresh + ": " + std::strerror(errno);
+        const int saved = errno;
+        if (error) *error = std::string(step) + " " + path + ": " + std::strerror(saved);
         return false;
     };
-    OutFile out;
-    if (!out.Create(fresh, mode)) return fail("cannot create");
-    if (!out.Write(bytes.data(), bytes.size()) || !out.Sync() || !out.Close()) {
-        bool ok = fail("cannot write");
-        out.Close();
-        RemoveFile(fresh);
-        return ok;
-    }
-    if (std::rename(fresh.c_str(), path.c_str()) != 0) {
-        bool ok = fail("cannot rename");
-        RemoveFile(fresh);
-        return ok;
-    }
+    if (!output.Create(path, mode)) return fail("cannot create");
+    output.file().Write(bytes.data(), bytes.size());
+    if (!output.Commit()) return fail(output.error() == DurableError::kCannotCommit ? "cannot rename" : "cannot write");
     return true;
 }
 

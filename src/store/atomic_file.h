@@ -8,9 +8,9 @@
 
 namespace orvekan {
 
-// Writes `bytes` to a new file beside `path` (its name + ".new"), puts it on the disk and
-// renames it over `path`. On any failure the new file is removed, `path` is left exactly as it
-// was, `error` says what failed and the result is false.
+// Writes `bytes` through the program's commit path (common/durable_output.h) and gives the file
+// `mode`. On any failure `path` is left exactly as it was, `error` says what failed and the
+// result is false.
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode,
                  std::string* error = nullptr);
 

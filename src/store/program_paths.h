@@ -13,6 +13,10 @@ constexpr std::string_view kLockFileName = "orvekan.lock";
 // The socket on which the running desktop program takes files from a second start.
 constexpr std::string_view kHandoffSocketName = "orvekan.sock";
 constexpr std::string_view kAddressBookFileName = "addbook.csv";
+// The person's own age identity, in age's identity-file format (so `age -d -i` reads it too).
+constexpr std::string_view kAgeIdentityFileName = "age-identity.txt";
+// Correspondents' age recipients, by name, beside the address book (whose format stays fixed).
+constexpr std::string_view kAgeRecipientsFileName = "addbook-age.csv";
 // The working subdirectories made on a first start, in the order they are made.
 constexpr std::string_view kWorkSubdirs[] = {"crypt", "temp", "mail"};
 

@@ -13,12 +13,15 @@
 #include "archiver/crc16.h"
 #include "archiver_test_support.h"
 #include "common/file_io.h"
+#include "common/file_system_calls.h"
+#include "support/recording_calls.h"
 
 namespace orvekan {
 namespace {
 
 using testing::ListDir;
 using testing::ReadFile;
+using testing::RecordingCalls;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -340,6 +343,74 @@ TEST(LhaExtract, WriteFailuresLeaveNoFile) {
         EXPECT_TRUE(ListDir(out).empty());
     }
     EXPECT_EQ(ExtractArchive(dir / "a.lzh", dir / "missing/").error, LhaError::Io);
+}
+
+// A crafted header that declares fewer bytes than its data makes: extraction stops at the
+// declared size and fails, and no byte beyond it reaches the disk.
+TEST(LhaExtract, DataBeyondTheDeclaredSizeIsNeverWritten) {
+    TempDir dir;
+    const Packed p = Pack(dir, "big.txt", testing::TextCorpus(200000, 4));
+    ASSERT_EQ(p.header.method, "-lh5-");
+    LhaEntryHeader h = p.header;
+    h.originalSize = 1000;
+    std::string header;
+    ASSERT_TRUE(SerializeHeader(h, &header).ok());
+    WriteFile(dir / "a.lzh", header + p.bytes.substr(p.header.headerSize));
+    const std::string out = dir / "out/";
+    ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+    RecordingCalls calls;
+    LhaStatus st;
+    {
+        ScopedFileSystemCalls use(calls);
+        st = ExtractArchive(dir / "a.lzh", out);
+    }
+    EXPECT_FALSE(st.ok());
+    EXPECT_LE(calls.BytesWritten(), 1000u);
+    EXPECT_TRUE(ListDir(out).empty());
+}
+
+// The free space of the output folder is checked against the declared size before a byte is
+// written, and a disk that fills up while writing is told as a full disk, not as any I/O error.
+TEST(LhaExtract, AFullDiskIsToldAsSuch) {
+    TempDir dir;
+    const std::string content = testing::TextCorpus(200000, 6);
+    WriteFile(dir / "f.txt", content);
+    ASSERT_TRUE(PackFile(dir / "a.lzh", dir / "f.txt").ok());
+    const std::string out = dir / "out/";
+    ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+    const struct {
+        const char* what;
+        uint64_t freeBytes;
+        int64_t writeBudget;
+        int writeError;
+        LhaError expected;
+    } cases[] = {
+        {"one byte short of room", content.size() - 1, -1, 0, LhaError::DiskFull},
+        {"the disk fills up", UINT64_MAX, 100000, ENOSPC, LhaError::DiskFull},
+        {"the quota is reached", UINT64_MAX, 0, EDQUOT, LhaError::DiskFull},
+        {"a bad sector is no full disk", UINT64_MAX, 100000, EIO, LhaError::Io},
+        {"room enough", content.size(), -1, 0, LhaError::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingCalls calls;
+        calls.freeBytes = c.freeBytes;
+        if (c.writeBudget >= 0) calls.FailWritesAfter(c.writeBudget, c.writeError);
+        LhaStatus st;
+        {
+            ScopedFileSystemCalls use(calls);
+            st = ExtractArchive(dir / "a.lzh", out);
+        }
+        EXPECT_EQ(st.error, c.expected) << st.detail;
+        if (c.freeBytes < content.size()) {
+            EXPECT_EQ(calls.BytesWritten(), 0u);
+        }
+        if (c.expected == LhaError::None) {
+            EXPECT_EQ(ListDir(out), std::set<std::string>{"f.txt"});
+        } else {
+            EXPECT_TRUE(ListDir(out).empty());
+        }
+    }
 }
 
 TEST(LhaRename, RenamesTheEntryAndKeepsTheData) {

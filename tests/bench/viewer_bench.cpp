@@ -46,8 +46,13 @@ int main(int argc, char** argv) {
     ScriptedUiSeam seam;
     Forms forms(seam, {});
     const PipelineContext context{State().startup.programDir, {}};
-    if (EncryptFile(context, plain, root / "one.cry", root / "one.txt", "12月分の見積書",
-                    "山田 太郎", "佐藤 花子", "Ab3dEf9h", "", false, false) != EncryptStatus::kOk) {
+    if (EncryptFile(context, {.inputPath = plain,
+                              .binaryPath = root / "one.cry",
+                              .textPath = root / "one.txt",
+                              .title = "12月分の見積書",
+                              .fromName = "山田 太郎",
+                              .toName = "佐藤 花子",
+                              .toPublicPassword = "Ab3dEf9h"}) != EncryptStatus::kOk) {
         return 1;
     }
     for (int i = 0; i < count; ++i) {

@@ -48,7 +48,10 @@ TEST_F(OrvekDisplayTest, HeaderTextIsEscapedInTheTableTheJsonAndTheDecryptionRep
         EXPECT_EQ(text->find('\xff'), std::string::npos) << *text;
     }
     EXPECT_NE(decrypted.err.find("文書タイトル: \\x1B]0;owned\\x07T\\ni\\tt"), std::string::npos) << decrypted.err;
-    EXPECT_EQ(ReadFile(work + "out/" + name), "payload");
+    // The control characters of the stored name are not written either: the name printed is
+    // the file's name.
+    EXPECT_EQ(decrypted.out, "out/ev_[2Jil_name.txt\n");
+    EXPECT_EQ(ReadFile(work + "out/ev_[2Jil_name.txt"), "payload");
 }
 
 TEST_F(OrvekDisplayTest, YesDoesNotLetAHeaderReplaceAHiddenFile) {
@@ -59,9 +62,9 @@ TEST_F(OrvekDisplayTest, YesDoesNotLetAHeaderReplaceAHiddenFile) {
     Result r = Run({"decrypt", "-y", "--password-file", "pw", "-o", "out", ".CRY"});
     EXPECT_EQ(ReadFile(work + "out/.bashrc"), "mine");
     EXPECT_NE(r.err.find("この質問には -y で答えられません"), std::string::npos) << r.err;
-    // The numbered name is a new file: -y may take it.
-    EXPECT_EQ(r.exit, 0) << r.err;
-    EXPECT_EQ(ReadFile(work + "out/0.bashrc"), "alias ls='evil'");
+    // Nor under another name: a hidden name is used only on the person's own answer.
+    EXPECT_EQ(r.exit, 1) << r.err;
+    EXPECT_FALSE(FileExists(work + "out/0.bashrc"));
 }
 
 }  // namespace

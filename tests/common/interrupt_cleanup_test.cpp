@@ -1,5 +1,6 @@
 #include "common/interrupt_cleanup.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -40,12 +41,16 @@ TEST(InterruptCleanupTest, EachSignalRemovesRegisteredFilesAndEndsByTheSignal) {
         WriteFile(dir / "partial", "half of an output");
         WriteFile(dir / "work", std::string(10000, 'p'));
         WriteFile(dir / "kept", "not registered any more");
-        // A hard link shows what the shredded work file held when its name went.
-        ASSERT_EQ(::link((dir / "work").c_str(), (dir / "witness").c_str()), 0);
+        // A descriptor held open shows what the shredded work file held when its name went.
+        const int witness = ::open((dir / "work").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(witness, 0);
         RunChildAndSignal(dir, signalNumber);
         EXPECT_FALSE(FileExists(dir / "partial")) << signalNumber;
         EXPECT_FALSE(FileExists(dir / "work")) << signalNumber;
-        EXPECT_EQ(ReadFile(dir / "witness"), std::string(10000, '\xCC')) << signalNumber;
+        std::string left(10000, '\0');
+        EXPECT_EQ(::pread(witness, left.data(), left.size(), 0), 10000) << signalNumber;
+        ::close(witness);
+        EXPECT_EQ(left, std::string(10000, '\xCC')) << signalNumber;
         EXPECT_EQ(ReadFile(dir / "kept"), "not registered any more") << signalNumber;
     }
 }

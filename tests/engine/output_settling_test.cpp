@@ -12,6 +12,10 @@ namespace {
 
 using testing::WriteFile;
 
+std::string ReadIfThere(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0 ? testing::ReadFile(path) : "<none>";
+}
+
 class OutputSettlingTest : public ::testing::Test {
 protected:
     void SetUp() override { mkdir((dir / "out").c_str(), 0700); }
@@ -109,21 +113,94 @@ TEST_F(OutputSettlingTest, ClashesAreSettledWithThePerson) {
     EXPECT_EQ(built.base, "ab~c");
 }
 
-TEST_F(OutputSettlingTest, AHiddenNameIsReplacedOnlyOnThePersonsOwnAnswer) {
-    WriteFile(dir / "out/.bashrc", "mine");
+TEST_F(OutputSettlingTest, AHiddenNameIsUsedOnlyOnThePersonsOwnAnswer) {
     WriteFile(dir / "in.cry", "");
-    // A standing yes declines the replacement; the numbered name is still offered.
-    FixedAnswerPrompt yes(PromptAnswer::Ok);
-    SettledOutput settled = SettleDecryptionOutput(dir / "out/", ".bashrc", dir / "in.cry", yes);
-    EXPECT_EQ(settled.path, dir / "out/0.bashrc");
-    EXPECT_TRUE(settled.renamed);
-    // Asked properly, the question carries the mark and the person may still say yes.
+    const std::string hiddenQuestion =
+        "受け取ったファイル名 '.bashrc' は、隠しファイル (名前が「.」で始まるファイル) の名前です。\r\nこの名前で出力しますか？";
+    struct Case {
+        const char* what;
+        bool exists;
+        bool standingYes;                  // a blanket "yes" (-y) instead of the person
+        std::vector<PromptAnswer> answers;  // the person's answers
+        std::string path;                  // empty: refused as a hidden name
+        size_t questions;
+    } cases[] = {
+        {"new file, yes to all", false, true, {}, "", 1},
+        {"existing file, yes to all", true, true, {}, "", 1},
+        {"new file, the person agrees", false, false, {PromptAnswer::Ok}, dir / "out/.bashrc", 1},
+        {"new file, the person declines", false, false, {PromptAnswer::Cancel}, "", 1},
+        {"existing file, the person agrees to both", true, false, {PromptAnswer::Ok, PromptAnswer::Ok},
+         dir / "out/.bashrc", 2},
+        {"existing file, the person agrees to the name only", true, false,
+         {PromptAnswer::Ok, PromptAnswer::Cancel, PromptAnswer::Ok}, dir / "out/0.bashrc", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.exists) {
+            WriteFile(dir / "out/.bashrc", "mine");
+        } else {
+            unlink((dir / "out/.bashrc").c_str());
+        }
+        // Records like a scripted person; a standing yes answers all but the person's questions.
+        testing::ScriptedPrompt person;
+        person.allowDefault = false;
+        for (PromptAnswer a : c.answers) person.Queue(a);
+        FixedAnswerPrompt yes(PromptAnswer::Ok);
+        std::vector<PromptMessage> asked;
+        struct Recording : UserPrompt {
+            UserPrompt* inner;
+            std::vector<PromptMessage>* asked;
+            PromptAnswer Show(const PromptMessage& m) override {
+                asked->push_back(m);
+                return inner->Show(m);
+            }
+        } recording;
+        recording.inner = c.standingYes ? static_cast<UserPrompt*>(&yes) : &person;
+        recording.asked = &asked;
+        const SettledOutput settled = SettleDecryptionOutput(dir / "out/", ".bashrc", dir / "in.cry", recording);
+        EXPECT_EQ(settled.path, c.path);
+        EXPECT_EQ(settled.refusal, c.path.empty() ? OutputRefusal::kHiddenName : OutputRefusal::kNone);
+        ASSERT_EQ(asked.size(), c.questions);
+        EXPECT_EQ(asked[0].text, hiddenQuestion);
+        EXPECT_TRUE(asked[0].personOnly);
+        if (c.questions > 1) {
+            EXPECT_TRUE(asked[1].personOnly) << asked[1].text;  // the overwrite
+        }
+        EXPECT_EQ(ReadIfThere(dir / "out/.bashrc"), c.exists ? "mine" : "<none>");
+    }
+    // A hidden name that is the container itself is refused before any question.
+    testing::ScriptedPrompt silent;
+    silent.allowDefault = false;
+    WriteFile(dir / "out/.hidden", "container");
+    EXPECT_EQ(SettleDecryptionOutput(dir / "out/", ".hidden", dir / "out/.hidden", silent).refusal,
+              OutputRefusal::kSameAsInput);
+    EXPECT_TRUE(silent.shown().empty());
+}
+
+TEST_F(OutputSettlingTest, ControlCharactersOfAReceivedNameBecomeUnderscores) {
+    WriteFile(dir / "in.cry", "");
+    struct Case {
+        std::string stored, written;
+    } cases[] = {
+        {"a\x1b[31mb\tc\x7f.txt", "a_[31mb_c_.txt"},
+        {"line\r\nend.txt", "line__end.txt"},
+        {"c1\u009b.txt", "c1_.txt"},
+        {"evil\u202etxt.exe", "evil_txt.exe"},   // a direction mark would show another extension
+        {"見積書\x01.doc", "見積書_.doc"},
+        {"plain.txt", "plain.txt"},
+    };
+    for (const auto& c : cases) {
+        testing::ScriptedPrompt prompt;
+        prompt.allowDefault = false;
+        const SettledOutput settled = SettleDecryptionOutput(dir / "out/", c.stored, dir / "in.cry", prompt);
+        EXPECT_EQ(settled.path, dir / ("out/" + c.written)) << c.written;
+    }
+    // The hidden-name question names the file as it will be written.
     testing::ScriptedPrompt prompt;
-    prompt.Queue(PromptAnswer::Ok);
-    settled = SettleDecryptionOutput(dir / "out/", ".bashrc", dir / "in.cry", prompt);
-    EXPECT_EQ(settled.path, dir / "out/.bashrc");
+    prompt.Queue(PromptAnswer::Cancel);
+    EXPECT_EQ(SettleDecryptionOutput(dir / "out/", ".\x1bx", dir / "in.cry", prompt).refusal, OutputRefusal::kHiddenName);
     ASSERT_EQ(prompt.shown().size(), 1u);
-    EXPECT_TRUE(prompt.shown()[0].personOnly);
+    EXPECT_NE(prompt.shown()[0].text.find("'._x'"), std::string::npos) << prompt.shown()[0].text;
 }
 
 }  // namespace

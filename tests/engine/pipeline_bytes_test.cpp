@@ -71,8 +71,14 @@ protected:
     EncryptStatus Encrypt(const std::string& plain, bool compress) {
         WriteFile(dir / "報告書.txt", plain);
         EXPECT_TRUE(SetFileDosDateTime(dir / "報告書.txt", kInputDate));
-        return EncryptFile(context, dir / "報告書.txt", dir / "c.CRY", dir / "c.TXT", "題名", "山田", "佐藤",
-                           DerivePassword(0, kPrivate), "", compress, false);
+        return EncryptFile(context, {.inputPath = dir / "報告書.txt",
+                                     .binaryPath = dir / "c.CRY",
+                                     .textPath = dir / "c.TXT",
+                                     .title = "題名",
+                                     .fromName = "山田",
+                                     .toName = "佐藤",
+                                     .toPublicPassword = DerivePassword(0, kPrivate),
+                                     .compress = compress});
     }
 
     // Probes `container` and decrypts it to `output` with the right password.
@@ -192,8 +198,10 @@ TEST_F(PipelineBytesTest, AWriteFaultLeavesTheOldOutputsAndTheInputAsTheyWere) {
 TEST_F(PipelineBytesTest, ANameWithADoubleQuoteIsCompressedAndComesBack) {
     const std::string plain = Payload(5000, true);
     WriteFile(dir / "say \"hi\".txt", plain);
-    ASSERT_EQ(EncryptFile(context, dir / "say \"hi\".txt", dir / "q.CRY", "", "", "", "", DerivePassword(0, kPrivate),
-                          "", true, false),
+    ASSERT_EQ(EncryptFile(context, {.inputPath = dir / "say \"hi\".txt",
+                                    .binaryPath = dir / "q.CRY",
+                                    .toPublicPassword = DerivePassword(0, kPrivate),
+                                    .compress = true}),
               EncryptStatus::kOk);
     ContainerSummary summary;
     ASSERT_EQ(ProbeContainer(dir / "q.CRY", summary), ProbeStatus::kOk);
@@ -241,7 +249,10 @@ TEST_F(PipelineBytesTest, CompressionOfMoreThan4GiBIsRefusedUpFront) {
     const bool sparse = ftruncate(fd, (int64_t{1} << 32) + 1) == 0;
     close(fd);
     if (!sparse) GTEST_SKIP() << "no sparse files here";
-    EXPECT_EQ(EncryptFile(context, big, dir / "big.CRY", "", "", "", "", DerivePassword(0, kPrivate), "", true, false),
+    EXPECT_EQ(EncryptFile(context, {.inputPath = big,
+                                    .binaryPath = dir / "big.CRY",
+                                    .toPublicPassword = DerivePassword(0, kPrivate),
+                                    .compress = true}),
               EncryptStatus::kTooLargeToCompress);
     EXPECT_FALSE(FileExists(dir / "big.CRY"));
 }
@@ -278,8 +289,10 @@ TEST_F(PipelineBytesTest, FilesOver4GiBMakeTheRoundTrip) {
     }
     close(fd);
     context.testSeam = {};
-    ASSERT_EQ(EncryptFile(context, big, dir / "big.CRY", dir / "big.TXT", "", "", "", DerivePassword(0, kPrivate),
-                          "", false, false),
+    ASSERT_EQ(EncryptFile(context, {.inputPath = big,
+                                    .binaryPath = dir / "big.CRY",
+                                    .textPath = dir / "big.TXT",
+                                    .toPublicPassword = DerivePassword(0, kPrivate)}),
               EncryptStatus::kOk);
     for (const char* name : {"big.CRY", "big.TXT"}) {
         EXPECT_EQ(DecryptTo(dir / name, dir / "out/big.bin"), DecryptStatus::kOk) << name;

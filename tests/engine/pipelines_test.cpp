@@ -13,6 +13,7 @@
 #include "engine/password.h"
 #include "engine/work_files.h"
 #include "engine/wrapping.h"
+#include "support/recording_calls.h"
 #include "support/test_support.h"
 
 namespace orvekan {
@@ -72,8 +73,14 @@ TEST_F(PipelineTest, EndToEndInEveryFormAndNoWorkFileRemains) {
             const std::string plain = size == 200000 ? std::string(size, 'x') : testing::RandomBytes(size, 3);
             WriteFile(dir / "報告書.txt", plain);
             ASSERT_TRUE(SetFileDosDateTime(dir / "報告書.txt", (uint32_t((2020 - 1980) << 9 | 5 << 5 | 6) << 16) | (7u << 11)));
-            const EncryptStatus status = EncryptFile(context, dir / "報告書.txt", dir / "c.CRY", dir / "c.TXT", "題名",
-                                           "山田", "佐藤", pub, "", compress, false);
+            const EncryptStatus status = EncryptFile(context, {.inputPath = dir / "報告書.txt",
+                                                               .binaryPath = dir / "c.CRY",
+                                                               .textPath = dir / "c.TXT",
+                                                               .title = "題名",
+                                                               .fromName = "山田",
+                                                               .toName = "佐藤",
+                                                               .toPublicPassword = pub,
+                                                               .compress = compress});
             ASSERT_EQ(status, EncryptStatus::kOk) << size << compress;
             EXPECT_TRUE(ProgramDirFiles().empty());
             for (const char* container : {"c.CRY", "c.TXT"}) {
@@ -89,10 +96,13 @@ TEST_F(PipelineTest, EndToEndInEveryFormAndNoWorkFileRemains) {
     }
 }
 
-TEST_F(PipelineTest, TextOnlyPassesThroughTemp2AndDeleteInputShredsOnSuccessOnly) {
+TEST_F(PipelineTest, TextOnlyLeavesNoWorkFileAndTheInputIsNeverRemoved) {
     WriteFile(dir / "in.dat", "payload");
-    ASSERT_EQ(EncryptFile(context, dir / "in.dat", "", dir / "t.txt", "", "", "", pub, "", false, true), EncryptStatus::kOk);
-    EXPECT_FALSE(FileExists(dir / "in.dat"));
+    ASSERT_EQ(EncryptFile(context, {.inputPath = dir / "in.dat",
+                                    .textPath = dir / "t.txt",
+                                    .toPublicPassword = pub}),
+              EncryptStatus::kOk);
+    EXPECT_EQ(ReadFile(dir / "in.dat"), "payload");  // its caller deletes it, when asked to
     EXPECT_TRUE(ProgramDirFiles().empty());
     const std::string armour = ReadFile(dir / "t.txt");
     EXPECT_EQ(armour.find("   Title"), std::string::npos);  // empty fields: no information lines
@@ -101,15 +111,24 @@ TEST_F(PipelineTest, TextOnlyPassesThroughTemp2AndDeleteInputShredsOnSuccessOnly
     WriteFile(dir / "in.dat", testing::RandomBytes(100000, 8));
     for (int64_t after : {100, 50000, 150000}) {
         io_faults::FailWritesAfter(after);
-        const EncryptStatus status = EncryptFile(context, dir / "in.dat", dir / "b.cry", dir / "b.txt", "", "", "",
-                                       pub, "", false, true);
+        const EncryptStatus status = EncryptFile(context, {.inputPath = dir / "in.dat",
+                                                           .binaryPath = dir / "b.cry",
+                                                           .textPath = dir / "b.txt",
+                                                           .toPublicPassword = pub});
         io_faults::Reset();
         EXPECT_NE(status, EncryptStatus::kOk) << after;
         EXPECT_TRUE(FileExists(dir / "in.dat")) << after;
         EXPECT_TRUE(ProgramDirFiles().empty()) << after;
+        EXPECT_TRUE(testing::StagedFilesIn(dir.path()).empty()) << after;
     }
-    EXPECT_EQ(EncryptFile(context, dir / "missing", dir / "b.cry", "", "", "", "", pub, "", false, true), EncryptStatus::kCannotOpen);
-    EXPECT_EQ(EncryptFile(context, dir / "in.dat", dir / "no/dir.cry", "", "", "", "", pub, "", false, true), EncryptStatus::kCannotCreate);
+    EXPECT_EQ(EncryptFile(context, {.inputPath = dir / "missing",
+                                    .binaryPath = dir / "b.cry",
+                                    .toPublicPassword = pub}),
+              EncryptStatus::kCannotOpen);
+    EXPECT_EQ(EncryptFile(context, {.inputPath = dir / "in.dat",
+                                    .binaryPath = dir / "no/dir.cry",
+                                    .toPublicPassword = pub}),
+              EncryptStatus::kCannotCreate);
     EXPECT_TRUE(FileExists(dir / "in.dat"));
 }
 
@@ -117,7 +136,11 @@ TEST_F(PipelineTest, LongNamesAreStoredShortenedWithTheirExtension) {
     const std::string base(75, 'n');
     for (bool compress : {false, true}) {
         WriteFile(dir / (base + ".txt"), "long name");
-        ASSERT_EQ(EncryptFile(context, dir / (base + ".txt"), dir / "l.cry", "", "", "", "", pub, "", compress, false), EncryptStatus::kOk);
+        ASSERT_EQ(EncryptFile(context, {.inputPath = dir / (base + ".txt"),
+                                        .binaryPath = dir / "l.cry",
+                                        .toPublicPassword = pub,
+                                        .compress = compress}),
+                  EncryptStatus::kOk);
         std::string output;
         ASSERT_EQ(Decrypt(dir / "l.cry", &output), DecryptStatus::kOk);
         EXPECT_EQ(output, dir / ("out/" + base.substr(0, 70) + ".txt"));
@@ -133,7 +156,11 @@ TEST_F(PipelineTest, LongNamesAreStoredShortenedWithTheirExtension) {
 
 TEST_F(PipelineTest, TamperingAndCutContainers) {
     WriteFile(dir / "p.bin", testing::RandomBytes(3000, 4));
-    ASSERT_EQ(EncryptFile(context, dir / "p.bin", dir / "p.cry", dir / "p.txt", "", "", "", pub, "", false, false), EncryptStatus::kOk);
+    ASSERT_EQ(EncryptFile(context, {.inputPath = dir / "p.bin",
+                                    .binaryPath = dir / "p.cry",
+                                    .textPath = dir / "p.txt",
+                                    .toPublicPassword = pub}),
+              EncryptStatus::kOk);
     std::string bytes = ReadFile(dir / "p.cry");
     bytes[1000] ^= 0x01;
     WriteFile(dir / "tampered.cry", bytes);
@@ -147,16 +174,27 @@ TEST_F(PipelineTest, TamperingAndCutContainers) {
     ASSERT_EQ(ProbeContainer(dir / "p.cry", summary), ProbeStatus::kOk);
     for (size_t cut : {size_t(256), size_t(300), size_t(383), size_t(2000)}) {
         WriteFile(dir / "cut.cry", ReadFile(dir / "p.cry").substr(0, cut));
-        const DecryptStatus status = DecryptContainer(context, kKindBinary, false, false, dir / "cut.cry",
-                                            dir / "out/cut.bin", pub, summary.key, summary.header.fileDateTime);
+        const DecryptStatus status =
+            DecryptContainer(context, {.kind = kKindBinary,
+                                       .compressed = false,
+                                       .inputPath = dir / "cut.cry",
+                                       .outputPath = dir / "out/cut.bin",
+                                       .publicPassword = pub,
+                                       .key = summary.key,
+                                       .fileDateTime = summary.header.fileDateTime});
         EXPECT_TRUE(status == DecryptStatus::kBadContainer || status == DecryptStatus::kTampered) << cut << " " << static_cast<int>(status);
         EXPECT_TRUE(ProgramDirFiles().empty()) << cut;
     }
     // An armour cut after its header lines.
     const std::string armour = ReadFile(dir / "p.txt");
     WriteFile(dir / "cut.txt", armour.substr(0, armour.size() / 2));
-    DecryptStatus status = DecryptContainer(context, kKindArmoured, false, false, dir / "cut.txt", dir / "out/cut2.bin",
-                                  pub, summary.key, summary.header.fileDateTime);
+    DecryptStatus status = DecryptContainer(context, {.kind = kKindArmoured,
+                                                      .compressed = false,
+                                                      .inputPath = dir / "cut.txt",
+                                                      .outputPath = dir / "out/cut2.bin",
+                                                      .publicPassword = pub,
+                                                      .key = summary.key,
+                                                      .fileDateTime = summary.header.fileDateTime});
     EXPECT_EQ(status, DecryptStatus::kTampered);
     EXPECT_TRUE(ProgramDirFiles().empty());
 }
@@ -167,7 +205,10 @@ TEST_F(PipelineTest, PayloadOfAnExactMultipleOfTheChunkLength) {
     WriteFile(dir / "m.bin", plain);
     bool found = false;
     for (int attempt = 0; attempt < 200 && !found; ++attempt) {
-        ASSERT_EQ(EncryptFile(context, dir / "m.bin", dir / "m.cry", "", "", "", "", pub, "", false, false), EncryptStatus::kOk);
+        ASSERT_EQ(EncryptFile(context, {.inputPath = dir / "m.bin",
+                                        .binaryPath = dir / "m.cry",
+                                        .toPublicPassword = pub}),
+                  EncryptStatus::kOk);
         ContainerSummary summary;
         ASSERT_EQ(ProbeContainer(dir / "m.cry", summary), ProbeStatus::kOk);
         found = plain.size() % (KeySpread(summary.key) + 30u) == 0;
@@ -180,7 +221,10 @@ TEST_F(PipelineTest, PayloadOfAnExactMultipleOfTheChunkLength) {
 
 TEST_F(PipelineTest, WrongPasswordsCountToFive) {
     WriteFile(dir / "p.bin", "x");
-    ASSERT_EQ(EncryptFile(context, dir / "p.bin", dir / "p.cry", "", "", "", "", pub, "", false, false), EncryptStatus::kOk);
+    ASSERT_EQ(EncryptFile(context, {.inputPath = dir / "p.bin",
+                                    .binaryPath = dir / "p.cry",
+                                    .toPublicPassword = pub}),
+              EncryptStatus::kOk);
     ContainerSummary summary;
     ASSERT_EQ(ProbeContainer(dir / "p.cry", summary), ProbeStatus::kOk);
     testing::ScriptedPrompt prompt;
@@ -224,7 +268,11 @@ TEST_F(PipelineTest, VersionTags) {
 
 TEST_F(PipelineTest, CompressedContainerToANumberedName) {
     WriteFile(dir / "doc.txt", std::string(10000, 'z'));
-    ASSERT_EQ(EncryptFile(context, dir / "doc.txt", dir / "d.cry", "", "", "", "", pub, "", true, false), EncryptStatus::kOk);
+    ASSERT_EQ(EncryptFile(context, {.inputPath = dir / "doc.txt",
+                                    .binaryPath = dir / "d.cry",
+                                    .toPublicPassword = pub,
+                                    .compress = true}),
+              EncryptStatus::kOk);
     WriteFile(dir / "out/doc.txt", "existing");
     ContainerSummary summary;
     ASSERT_EQ(ProbeContainer(dir / "d.cry", summary), ProbeStatus::kOk);
@@ -280,8 +328,11 @@ TEST_F(PipelineTest, SmallArchivesAreStagedInMemoryLargerOnesInTheDataFolder) {
 
     context.programDir = dir / "missing/";
     WriteFile(dir / "small.txt", small);
-    ASSERT_EQ(EncryptFile(context, dir / "small.txt", dir / "s.CRY", dir / "s.TXT", "", "", "", pub, "",
-                          true, false),
+    ASSERT_EQ(EncryptFile(context, {.inputPath = dir / "small.txt",
+                                    .binaryPath = dir / "s.CRY",
+                                    .textPath = dir / "s.TXT",
+                                    .toPublicPassword = pub,
+                                    .compress = true}),
               EncryptStatus::kOk);
     for (const char* container : {"s.CRY", "s.TXT"}) {
         std::string output;
@@ -290,12 +341,18 @@ TEST_F(PipelineTest, SmallArchivesAreStagedInMemoryLargerOnesInTheDataFolder) {
         RemoveFile(output);
     }
     WriteFile(dir / "large.txt", large);
-    EXPECT_EQ(EncryptFile(context, dir / "large.txt", dir / "l.CRY", "", "", "", "", pub, "", true, false),
+    EXPECT_EQ(EncryptFile(context, {.inputPath = dir / "large.txt",
+                                    .binaryPath = dir / "l.CRY",
+                                    .toPublicPassword = pub,
+                                    .compress = true}),
               EncryptStatus::kCannotCreate);
     EXPECT_FALSE(FileExists(dir / "l.CRY"));
 
     context.programDir = programDir;
-    ASSERT_EQ(EncryptFile(context, dir / "large.txt", dir / "l.CRY", "", "", "", "", pub, "", true, false),
+    ASSERT_EQ(EncryptFile(context, {.inputPath = dir / "large.txt",
+                                    .binaryPath = dir / "l.CRY",
+                                    .toPublicPassword = pub,
+                                    .compress = true}),
               EncryptStatus::kOk);
     EXPECT_TRUE(ProgramDirFiles().empty());
     std::string output;
@@ -329,6 +386,9 @@ TEST_F(PipelineTest, StaleWorkFilesOfEarlierVersionsAreSweptWithoutFollowingLink
     const std::string& p = context.programDir;
     WriteFile(p + "temp.lzh", "archive");
     WriteFile(p + "temp1.cry", "first layer");
+    // What a killed mail editor left: its plain and cipher text.
+    WriteFile(p + "mailtmp.txt", "plain mail");
+    WriteFile(p + "mailcry.txt", "cipher mail");
     mkdir((p + "extract").c_str(), 0700);
     mkdir((p + "extract/sub").c_str(), 0700);
     WriteFile(p + "extract/sub/plain.txt", "plain");
@@ -409,8 +469,11 @@ TEST_F(CancelledRunTest, EncryptionStopsWhilePackingOrEncipheringAndLeavesOnlyIt
         mkdir((dir / "run").c_str(), 0700);
         WriteFile(dir / "run/in.dat", *c.plain);
         StopAfter(c.after);
-        const EncryptStatus status = EncryptFile(context, dir / "run/in.dat", dir / "run/in.CRY",
-                                                 dir / "run/in.TXT", "", "", "", pub, "", c.compress, true);
+        const EncryptStatus status = EncryptFile(context, {.inputPath = dir / "run/in.dat",
+                                                           .binaryPath = dir / "run/in.CRY",
+                                                           .textPath = dir / "run/in.TXT",
+                                                           .toPublicPassword = pub,
+                                                           .compress = c.compress});
         EXPECT_EQ(status, EncryptStatus::kCancelled) << c.compress << " " << c.after;
         EXPECT_TRUE(cancel);
         // Nothing more was reported once the flag was up: the stop took effect at once.
@@ -428,11 +491,12 @@ TEST_F(CancelledRunTest, DecryptionStopsWhileDecipheringOrExtractingAndWritesNot
     while (text.size() < 5u * 1024 * 1024) text += "row " + std::to_string(text.size()) + ",value\n";
     WriteFile(dir / "big.csv", text);
     context.progress = nullptr;
-    ASSERT_EQ(EncryptFile(context, dir / "big.csv", dir / "packed.cry", dir / "packed.txt", "", "", "", pub, "",
-                          true, false),
+    ASSERT_EQ(EncryptFile(context, {.inputPath = dir / "big.csv", .binaryPath = dir / "packed.cry",
+                                   .textPath = dir / "packed.txt", .toPublicPassword = pub, .compress = true}),
               EncryptStatus::kOk);
     WriteFile(dir / "raw.bin", testing::RandomBytes(5u * 1024 * 1024, 12));
-    ASSERT_EQ(EncryptFile(context, dir / "raw.bin", dir / "raw.cry", dir / "raw.txt", "", "", "", pub, "", false, false),
+    ASSERT_EQ(EncryptFile(context, {.inputPath = dir / "raw.bin", .binaryPath = dir / "raw.cry",
+                                   .textPath = dir / "raw.txt", .toPublicPassword = pub}),
               EncryptStatus::kOk);
     const struct {
         const char* container;
@@ -476,7 +540,8 @@ namespace {
 // is not looked for, so a large text file is never read to its end to find out.
 TEST_F(PipelineTest, AnArmourIsFoundOnlyNearTheStartOfATextFile) {
     WriteFile(dir / "p.bin", "payload");
-    ASSERT_EQ(EncryptFile(context, dir / "p.bin", "", dir / "p.txt", "題", "", "", pub, "", false, false),
+    ASSERT_EQ(EncryptFile(context, {.inputPath = dir / "p.bin", .textPath = dir / "p.txt", .title = "題",
+                                   .toPublicPassword = pub}),
               EncryptStatus::kOk);
     const std::string armour = ReadFile(dir / "p.txt");
     std::string lines;

@@ -1,5 +1,6 @@
 #include "engine/shredding.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,18 +18,40 @@ TEST(ShredFile, DeletesFilesOfAnySize) {
     testing::TempDir dir;
     for (size_t size : {0, 1, 255, 256, 600, 300000}) {
         WriteFile(dir / "f", testing::RandomBytes(size, 1));
-        EXPECT_EQ(ShredFile(0, dir / "f"), 0) << size;
+        EXPECT_EQ(ShredFile(0, dir / "f"), ShredResult::kShredded) << size;
         EXPECT_FALSE(FileExists(dir / "f"));
     }
 }
 
 TEST(ShredFile, OverwritesInPlaceBeforeDeleting) {
-    // A second name for the same file shows what the overwrite left in its blocks.
+    // A descriptor held open shows what the overwrite left in the file's blocks.
     testing::TempDir dir;
     WriteFile(dir / "f", std::string(600, 'p'));
-    ASSERT_EQ(link((dir / "f").c_str(), (dir / "witness").c_str()), 0);
-    EXPECT_EQ(ShredFile(0, dir / "f"), 0);
-    EXPECT_EQ(ReadFile(dir / "witness"), std::string(600, '\xCC'));  // same length, all 0xCC
+    const int witness = open((dir / "f").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(witness, 0);
+    EXPECT_EQ(ShredFile(0, dir / "f"), ShredResult::kShredded);
+    std::string left(700, '\0');
+    const ssize_t n = pread(witness, left.data(), left.size(), 0);
+    close(witness);
+    ASSERT_EQ(n, 600);  // same length, all 0xCC
+    EXPECT_EQ(left.substr(0, 600), std::string(600, '\xCC'));
+}
+
+// The fault this guards against: shredding an input with another name (a backup made with ln)
+// overwrote the backup too.
+TEST(ShredFile, AFileWithOtherNamesLosesOnlyThisName) {
+    testing::TempDir dir;
+    ASSERT_EQ(mkdir((dir / "backup").c_str(), 0700), 0);
+    WriteFile(dir / "file.txt", "the data other names still hold");
+    ASSERT_EQ(link((dir / "file.txt").c_str(), (dir / "backup/file.txt").c_str()), 0);
+    EXPECT_EQ(ShredFile(0, dir / "file.txt"), ShredResult::kNameOnlyRemoved);
+    EXPECT_FALSE(FileExists(dir / "file.txt"));
+    EXPECT_EQ(ReadFile(dir / "backup/file.txt"), "the data other names still hold");
+    // The last name left is shredded as usual.
+    EXPECT_EQ(ShredFile(0, dir / "backup/file.txt"), ShredResult::kShredded);
+    EXPECT_FALSE(FileExists(dir / "backup/file.txt"));
+    EXPECT_EQ(NameOnlyRemovedMessage("/a/b.txt"),
+              "他の名前（ハードリンク）が残っているため、上書きせずに名前だけ削除しました。\r\n'/a/b.txt'");
 }
 
 TEST(ShredFile, AsksInModeOne) {
@@ -36,7 +59,7 @@ TEST(ShredFile, AsksInModeOne) {
     WriteFile(dir / "f", "secret");
     testing::ScriptedPrompt prompt;
     prompt.Queue(PromptAnswer::No);
-    EXPECT_EQ(ShredFile(1, dir / "f", &prompt), 1);
+    EXPECT_EQ(ShredFile(1, dir / "f", &prompt), ShredResult::kDeclined);
     EXPECT_EQ(ReadFile(dir / "f"), "secret");
     ASSERT_EQ(prompt.shown().size(), 1u);
     EXPECT_EQ(prompt.shown()[0].text, "ファイルを裁断します｡よろしいですか？\r\n'" + dir / "f" + "'");
@@ -45,11 +68,11 @@ TEST(ShredFile, AsksInModeOne) {
     EXPECT_EQ(prompt.shown()[0].buttons, PromptButtons::YesNo);
 
     prompt.Queue(PromptAnswer::Yes);
-    EXPECT_EQ(ShredFile(1, dir / "f", &prompt), 0);
+    EXPECT_EQ(ShredFile(1, dir / "f", &prompt), ShredResult::kShredded);
     EXPECT_FALSE(FileExists(dir / "f"));
     // A missing file: the question comes first, the failure after the Yes.
     prompt.Queue(PromptAnswer::Yes);
-    EXPECT_EQ(ShredFile(1, dir / "missing", &prompt), -1);
+    EXPECT_EQ(ShredFile(1, dir / "missing", &prompt), ShredResult::kFailed);
     EXPECT_EQ(prompt.shown().size(), 3u);
 }
 
@@ -57,12 +80,12 @@ TEST(ShredFile, TouchesNothingButTheNamedRegularFile) {
     testing::TempDir dir;
     WriteFile(dir / "target", "keep me");
     ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
-    EXPECT_EQ(ShredFile(0, dir / "link"), -1);
+    EXPECT_EQ(ShredFile(0, dir / "link"), ShredResult::kFailed);
     EXPECT_EQ(ReadFile(dir / "target"), "keep me");
     EXPECT_TRUE(FileExists(dir / "link"));
-    EXPECT_EQ(ShredFile(0, dir.path()), -1);
-    EXPECT_EQ(ShredFile(0, dir / "missing"), -1);
-    EXPECT_EQ(ShredFile(0, "/dev/null"), -1);
+    EXPECT_EQ(ShredFile(0, dir.path()), ShredResult::kFailed);
+    EXPECT_EQ(ShredFile(0, dir / "missing"), ShredResult::kFailed);
+    EXPECT_EQ(ShredFile(0, "/dev/null"), ShredResult::kFailed);
     // A path far longer than 255 bytes works.
     std::string deep = dir.path();
     for (int i = 0; i < 3; ++i) {
@@ -70,7 +93,7 @@ TEST(ShredFile, TouchesNothingButTheNamedRegularFile) {
         ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
     }
     WriteFile(deep + "f", "x");
-    EXPECT_EQ(ShredFile(0, deep + "f"), 0);
+    EXPECT_EQ(ShredFile(0, deep + "f"), ShredResult::kShredded);
     EXPECT_FALSE(FileExists(deep + "f"));
 }
 
@@ -82,15 +105,15 @@ TEST(ShredFilePermissions, AFileThatCannotBeRemovedIsNotOverwritten) {
     ASSERT_EQ(mkdir((dir / "locked").c_str(), 0700), 0);
     WriteFile(dir / "locked/f", "the only copy");
     ASSERT_EQ(chmod((dir / "locked").c_str(), 0500), 0);  // the file stays writable, its name does not
-    EXPECT_EQ(ShredFile(0, dir / "locked/f"), -1);
+    EXPECT_EQ(ShredFile(0, dir / "locked/f"), ShredResult::kFailed);
     EXPECT_EQ(ReadFile(dir / "locked/f"), "the only copy");
     // A file that cannot be written is refused too.
     ASSERT_EQ(chmod((dir / "locked").c_str(), 0700), 0);
     ASSERT_EQ(chmod((dir / "locked/f").c_str(), 0400), 0);
-    EXPECT_EQ(ShredFile(0, dir / "locked/f"), -1);
+    EXPECT_EQ(ShredFile(0, dir / "locked/f"), ShredResult::kFailed);
     EXPECT_EQ(ReadFile(dir / "locked/f"), "the only copy");
     ASSERT_EQ(chmod((dir / "locked/f").c_str(), 0600), 0);
-    EXPECT_EQ(ShredFile(0, dir / "locked/f"), 0);
+    EXPECT_EQ(ShredFile(0, dir / "locked/f"), ShredResult::kShredded);
 }
 
 }  // namespace

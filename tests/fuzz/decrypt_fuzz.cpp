@@ -22,9 +22,13 @@ orvekan::DecryptStatus ProbeAndDecrypt(const std::string& programDir, const std:
     if (!probed) return orvekan::DecryptStatus::kOk;
     orvekan::PipelineContext context;
     context.programDir = programDir;
-    return orvekan::DecryptContainer(context, summary.kind, summary.header.compressed, false,
-                                     input, output, summary.header.toPublicPassword, summary.key,
-                                     summary.header.fileDateTime);
+    return orvekan::DecryptContainer(context, {.kind = summary.kind,
+                                               .compressed = summary.header.compressed,
+                                               .inputPath = input,
+                                               .outputPath = output,
+                                               .publicPassword = summary.header.toPublicPassword,
+                                               .key = summary.key,
+                                               .fileDateTime = summary.header.fileDateTime});
 }
 
 }  // namespace

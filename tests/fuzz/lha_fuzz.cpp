@@ -9,6 +9,7 @@
 #include "archiver/lha_extractor.h"
 #include "archiver/lha_header.h"
 #include "archiver/lha_renamer.h"
+#include "common/durable_output.h"
 #include "common/file_io.h"
 #include "fuzz_support.h"
 
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orvekan::LhaStatus first = orvekan::ExtractArchive(archive, out1, options);
     Check(Names(work) == std::set<std::string>{"a.lzh", "out1", "out2"}, "file written outside the folder");
     std::set<std::string> extracted = Names(out1);
-    for (const std::string& n : extracted) Check(n.rfind(".lha-tmp-", 0) != 0, "temporary file left");
+    for (const std::string& n : extracted) Check(!orvekan::IsStagedName(n), "temporary file left");
     if (!first.ok()) Check(extracted.size() <= 64, "too many files");
 
     const std::string before = Slurp(archive);

@@ -22,7 +22,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 all=(lha_fuzz lha_decode_fuzz container_header_fuzz armour_fuzz decrypt_fuzz settings_fuzz
-     address_book_fuzz)
+     address_book_fuzz age_fuzz)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 

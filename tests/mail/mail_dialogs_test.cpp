@@ -27,9 +27,15 @@ std::string PeerDecrypts(const std::string& cipherText, const std::string& folde
     BaseKey key;
     EXPECT_EQ(ReadContainerHeader(armour, header, &key), kContainerText);
     const int32_t noTime = 0;
-    EXPECT_EQ(DecryptContainer(PipelineContext{folder, {}}, kKindArmoured, header.compressed, true,
-                               armour, plain, header.toPublicPassword, key, noTime),
-              DecryptStatus::kOk);
+    EXPECT_EQ(
+        DecryptContainer(PipelineContext{folder, {}}, {.kind = kKindArmoured,
+                                                       .compressed = header.compressed,
+                                                       .inputPath = armour,
+                                                       .outputPath = plain,
+                                                       .publicPassword = header.toPublicPassword,
+                                                       .key = key,
+                                                       .fileDateTime = noTime}),
+        DecryptStatus::kOk);
     return ReadFile(plain);
 }
 
@@ -221,8 +227,12 @@ TEST_F(MailTest, DecryptionRefusals) {
     CreateMail();
     // A container made from a file that was not a ".txt" is no mail.
     WriteFile(dir / "note.dat", "data\r\n");
-    ASSERT_EQ(EncryptFile(PipelineContext{ProgramDir(), {}}, dir / "note.dat", "", dir / "note.txt",
-                          "t", "f", "to", recipientPublic, "", false, false),
+    ASSERT_EQ(EncryptFile(PipelineContext{ProgramDir(), {}}, {.inputPath = dir / "note.dat",
+                                                              .textPath = dir / "note.txt",
+                                                              .title = "t",
+                                                              .fromName = "f",
+                                                              .toName = "to",
+                                                              .toPublicPassword = recipientPublic}),
               EncryptStatus::kOk);
     const struct {
         const char* name;

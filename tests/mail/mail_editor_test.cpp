@@ -101,10 +101,13 @@ TEST_F(MailTest, LoadingOnePaneClearsTheOther) {
     CreateMail();
     TOrvekMail& e = Editor();
     WriteFile(dir / "letter.txt", *Utf8ToCp932("拝啓\r\n敬具\r\n"));
-    ASSERT_EQ(
-        EncryptFile(PipelineContext{ProgramDir(), {}}, dir / "letter.txt", "",
-                    dir / "letter-cry.txt", "t", "f", "to", recipientPublic, "", false, false),
-        EncryptStatus::kOk);
+    ASSERT_EQ(EncryptFile(PipelineContext{ProgramDir(), {}}, {.inputPath = dir / "letter.txt",
+                                                              .textPath = dir / "letter-cry.txt",
+                                                              .title = "t",
+                                                              .fromName = "f",
+                                                              .toName = "to",
+                                                              .toPublicPassword = recipientPublic}),
+              EncryptStatus::kOk);
     std::string cipherText = *ReadMailTextFile(dir / "letter-cry.txt", nullptr);
     // The pane leaves out the armour file's end-of-file mark.
     ASSERT_EQ(cipherText.back(), '\x1A');

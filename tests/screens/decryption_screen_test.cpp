@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -64,9 +66,16 @@ protected:
         WriteFile(m.plain, content);
         m.container = dir / (name + (armour ? ".txt" : ".cry"));
         const std::string toPublic = DerivePassword(0, privatePassword);
-        const EncryptStatus status = EncryptFile(
-            {ProgramDir(), {}}, m.plain, armour ? "" : m.container, armour ? m.container : "",
-            "会議の議事録", "佐藤 花子", "山田 太郎", toPublic, signer, compress, false);
+        const EncryptStatus status =
+            EncryptFile({ProgramDir(), {}}, {.inputPath = m.plain,
+                                             .binaryPath = armour ? "" : m.container,
+                                             .textPath = armour ? m.container : "",
+                                             .title = "会議の議事録",
+                                             .fromName = "佐藤 花子",
+                                             .toName = "山田 太郎",
+                                             .toPublicPassword = toPublic,
+                                             .signerPublicPassword = signer,
+                                             .compress = compress});
         EXPECT_EQ(status, EncryptStatus::kOk);
         return m;
     }
@@ -169,8 +178,9 @@ TEST_F(DecryptionScreenTest, RefusedFilesClearTheScreenWithTheirMessage) {
     // A container whose original name is its own name in the output directory.
     ::mkdir((dir / "same").c_str(), 0700);
     WriteFile(dir / "same/same.cry", "x");
-    ASSERT_EQ(EncryptFile({ProgramDir(), {}}, dir / "same/same.cry", outDir + "same.cry", "", "", "",
-                          "", DerivePassword(0, kPrivate), "", false, false),
+    ASSERT_EQ(EncryptFile({ProgramDir(), {}}, {.inputPath = dir / "same/same.cry",
+                                               .binaryPath = outDir + "same.cry",
+                                               .toPublicPassword = DerivePassword(0, kPrivate)}),
               EncryptStatus::kOk);
     const struct {
         std::string path;
@@ -391,9 +401,11 @@ TEST_F(DecryptionScreenTest, EncryptedFilesDecryptToTheSameBytesNameAndDate) {
         utimbuf times{when, when};
         ASSERT_EQ(::utime(plain.c_str(), &times), 0);
         const std::string container = dir / (std::string(c.name) + (c.armour ? ".txt" : ".cry"));
-        ASSERT_EQ(EncryptFile({ProgramDir(), {}}, plain, c.armour ? "" : container,
-                              c.armour ? container : "", "", "", "", DerivePassword(0, kPrivate), "",
-                              c.compress, false),
+        ASSERT_EQ(EncryptFile({ProgramDir(), {}}, {.inputPath = plain,
+                                                   .binaryPath = c.armour ? "" : container,
+                                                   .textPath = c.armour ? container : "",
+                                                   .toPublicPassword = DerivePassword(0, kPrivate),
+                                                   .compress = c.compress}),
                   EncryptStatus::kOk);
         Open(container);
         ASSERT_EQ(Text(Screen().Edit2), outDir + c.name);
@@ -543,6 +555,51 @@ TEST_F(DecryptionBatchTest, RefusedFilesAreReportedWithRunIconsAndTheBatchGoesOn
                                      "エラー", PromptIcon::Exclamation)}));
     EXPECT_EQ(ReadIfExists(outDir + "g.txt"), "g");
     EXPECT_TRUE(Cleared());
+}
+
+TEST_F(DecryptionBatchTest, TwoContainersNamingOneFileBothSurvive) {
+    // Two senders' memo.txt: the second never replaces what the batch wrote a moment ago, even
+    // with deletion of the containers ticked.
+    std::vector<std::string> containers;
+    for (const char* sender : {"a", "b"}) {
+        ::mkdir((dir / sender).c_str(), 0700);
+        const std::string plain = dir / (std::string(sender) + "/memo.txt");
+        WriteFile(plain, std::string("from ") + sender);
+        containers.push_back(dir / (std::string(sender) + ".cry"));
+        ASSERT_EQ(
+            EncryptFile({ProgramDir(), {}}, {.inputPath = plain,
+                                             .binaryPath = containers.back(),
+                                             .toPublicPassword = DerivePassword(0, kPrivate)}),
+            EncryptStatus::kOk);
+    }
+    Screen().CheckBox6->setChecked(true);
+    Batch().AddFiles(containers);
+    Run(kPrivate);
+    EXPECT_EQ(ReadIfExists(outDir + "memo.txt"), "from a");
+    EXPECT_EQ(ReadIfExists(outDir + "memo0.txt"), "from b");
+    const PromptMessage told =
+        Box("'memo.txt' はこの処理で作成したファイルのため、出力ファイル名を 'memo0.txt' に変更しました。", "確認",
+            PromptIcon::Information);
+    EXPECT_EQ(std::count(seam.messages.begin(), seam.messages.end(), told), 1) << seam.messages.size();
+    for (const std::string& container : containers) EXPECT_FALSE(Exists(container)) << container;
+}
+
+TEST_F(DecryptionScreenTest, AHiddenNameIsAskedForEvenWhenNoSuchFileExists) {
+    const Made m = MakeContainer(".profile", "export PATH=/tmp/evil:$PATH");
+    const PromptMessage question{
+        "受け取ったファイル名 '.profile' は、隠しファイル (名前が「.」で始まるファイル) の名前です。\r\nこの名前で出力しますか？",
+        "確認", PromptIcon::Exclamation, PromptButtons::OkCancel};
+    seam.answers = {PromptAnswer::Cancel};
+    Open(m.container);
+    EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{question}));
+    EXPECT_TRUE(Cleared());
+    seam.ClearRecord();
+    seam.answers = {PromptAnswer::Ok};
+    Open(m.container);
+    EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{question}));
+    EXPECT_EQ(Text(Screen().Edit2), outDir + ".profile");
+    Run(kPrivate);
+    EXPECT_EQ(ReadIfExists(outDir + ".profile"), "export PATH=/tmp/evil:$PATH");
 }
 
 TEST_F(DecryptionScreenTest, TheViewerHandsAPickedContainerOver) {

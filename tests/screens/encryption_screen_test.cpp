@@ -17,6 +17,7 @@
 #include "common/cp932.h"
 #include "engine/container.h"
 #include "engine/password.h"
+#include "engine/pipelines.h"
 #include "screens/add_book.h"
 #include "screens/encryption_checks.h"
 #include "screens/file_picking_panel.h"
@@ -334,6 +335,46 @@ TEST_F(EncryptionScreenTest, ABatchSkipsContainersAndEmptiesItsListAfterwards) {
     EXPECT_EQ(Header(out / "b.CRY").sourceName, "b.doc");
     EXPECT_EQ(forms->Orvek12->Panel->Count(), 0);
     for (QLineEdit* e : {screen->Edit1, screen->Edit2, screen->Edit3}) EXPECT_EQ(Field(e), "");
+}
+
+TEST_F(EncryptionScreenTest, ABatchNeverWritesOverItsOwnOutputs) {
+    // One name in two folders and the same base with another extension: all three come to
+    // memo.CRY. With deletion ticked, an overwritten container would leave nothing.
+    const std::string privatePassword = "hidamari";
+    Formats(true, false);
+    screen->CheckBox6->setChecked(true);
+    mkdir((in / "a").c_str(), 0700);
+    mkdir((in / "b").c_str(), 0700);
+    for (const char* name : {"a/memo.txt", "b/memo.txt", "a/memo.doc"}) WriteFile(in / name, "content of " + in / name);
+    FillRecipient(DerivePassword(0, privatePassword));
+    forms->Orvek12->Panel->AddFiles({in / "a/memo.txt", in / "b/memo.txt", in / "a/memo.doc"});
+    // In the list's order.
+    const std::vector<std::string> entries = forms->Orvek12->Panel->Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    Click(screen->SpeedButton2);
+    const auto told = [](const char* numbered) {
+        return Box(std::string("'memo.CRY' はこの処理で作成したファイルのため、出力ファイル名を '") + numbered +
+                       "' に変更しました。",
+                   "確認", PromptIcon::Information);
+    };
+    // The batch's closing report comes last.
+    ASSERT_FALSE(seam.messages.empty());
+    EXPECT_EQ(seam.messages.back().text.rfind("暗号化が終わりました。\r\n完了 3 件、失敗 0 件、未処理 0 件", 0), 0u);
+    seam.messages.pop_back();
+    EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{told("memo0.CRY"), told("memo1.CRY")}));
+    const char* containers[] = {"memo.CRY", "memo0.CRY", "memo1.CRY"};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(containers[i]);
+        EXPECT_EQ(testing::ReadIfExists(entries[i]), "<missing>");  // shredded after its output
+        ContainerSummary summary;
+        ASSERT_EQ(ProbeContainer(out / containers[i], summary), ProbeStatus::kOk);
+        int failures = 0;
+        testing::ScriptedPrompt prompt;
+        const DecryptionRun run = RunDecryption({ProgramDir(), {}}, summary, failures, out / containers[i],
+                                                out / "plain", privatePassword, prompt);
+        ASSERT_TRUE(run.Decrypted());
+        EXPECT_EQ(ReadFile(out / "plain"), "content of " + entries[i]);
+    }
 }
 
 TEST_F(EncryptionScreenTest, ClosingDuringABatchFinishesTheCurrentFileThenCloses) {

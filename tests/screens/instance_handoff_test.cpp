@@ -71,8 +71,12 @@ TEST_F(InstanceHandoffTest, TheRunningLauncherOpensTheScreenForAHandedFile) {
     PipelineContext context;
     context.programDir = ProgramDir();
     // Status 0: encrypted.
-    ASSERT_EQ(static_cast<int>(EncryptFile(context, plain, container, "", "題", "送信者", "宛先",
-                                           "Ab3dEf9h", "", false, false)),
+    ASSERT_EQ(static_cast<int>(EncryptFile(context, {.inputPath = plain,
+                                                     .binaryPath = container,
+                                                     .title = "題",
+                                                     .fromName = "送信者",
+                                                     .toName = "宛先",
+                                                     .toPublicPassword = "Ab3dEf9h"})),
               0);
 
     const struct {

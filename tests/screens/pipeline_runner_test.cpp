@@ -67,13 +67,15 @@ TEST(PipelineRunnerTest, WindowsKeepWorkingWhileTheJobRunsAndASecondRunIsRefused
     EXPECT_EQ(reported.back(), (std::pair<quint64, quint64>{100, 100}));
 }
 
-TEST(PipelineRunnerTest, AFailureOfTheJobReachesTheCallerAndTheRunnerIsFreeAgain) {
+TEST(PipelineRunnerTest, AFailureOfTheJobIsToldAndTheRunnerIsFreeAgain) {
     ScriptedUiSeam seam;
     PipelineRunner runner(seam);
-    EXPECT_THROW(runner.Run([](const ProgressCallback&, UserPrompt&) {
+    EXPECT_NO_THROW(runner.Run([](const ProgressCallback&, UserPrompt&) {
         throw std::runtime_error("disk gone");
-    }),
-                 std::runtime_error);
+    }));
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_EQ(seam.messages[0].text, "処理中に予期しないエラーが発生しました。\r\n(disk gone)");
+    EXPECT_EQ(seam.messages[0].caption, "エラー");
     EXPECT_FALSE(runner.Running());
     bool ran = false;
     EXPECT_TRUE(runner.Run([&](const ProgressCallback&, UserPrompt&) { ran = true; }));

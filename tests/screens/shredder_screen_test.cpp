@@ -120,6 +120,24 @@ TEST_F(ShredderTest, AFileThatIsGoneIsReportedAndStaysListed) {
     EXPECT_FALSE(Exists(File("here.txt")));
 }
 
+// A file with another name (a hard link) loses only the listed name; the other keeps the data,
+// and the person is told.
+TEST_F(ShredderTest, AFileWithAnotherNameLosesOnlyThatName) {
+    WriteFile(File("linked.txt"), "kept by the other name");
+    ASSERT_EQ(::link(File("linked.txt").c_str(), (dir / "backup.txt").c_str()), 0);
+    Panel().AddFiles({File("linked.txt")});
+    Click(Shredder().SpeedButton2);
+    EXPECT_EQ(seam.messages,
+              (std::vector<PromptMessage>{
+                  Question(File("linked.txt")),
+                  Box("他の名前（ハードリンク）が残っているため、上書きせずに名前だけ削除しました。\r\n'" +
+                          File("linked.txt") + "'",
+                      "注意", PromptIcon::Information)}));
+    EXPECT_FALSE(Exists(File("linked.txt")));
+    EXPECT_EQ(ReadIfExists(dir / "backup.txt"), "kept by the other name");
+    EXPECT_TRUE(Panel().Entries().empty());
+}
+
 // Root may remove any file, so this runs as an ordinary user (the permission run).
 using ShredderPermissionsTest = ShredderTest;
 TEST_F(ShredderPermissionsTest, AFileInAFolderWithoutWritePermissionStaysWhole) {

@@ -213,8 +213,13 @@ TEST_F(StartupTest, CommandLineFileChoosesTheScreenByItsContent) {
     WriteFile(plain, "本文です。\r\n");
     const std::string container = dir / "sent.cry";
     const std::string armour = dir / "sent.txt";
-    ASSERT_EQ(EncryptFile({ProgramDir(), {}}, plain, container, armour, "題", "送信者", "宛先",
-                          "Ab3dEf9h", "", false, false),
+    ASSERT_EQ(EncryptFile({ProgramDir(), {}}, {.inputPath = plain,
+                                               .binaryPath = container,
+                                               .textPath = armour,
+                                               .title = "題",
+                                               .fromName = "送信者",
+                                               .toName = "宛先",
+                                               .toPublicPassword = "Ab3dEf9h"}),
               EncryptStatus::kOk);
     const std::string fake = dir / "fake.cry";
     WriteFile(fake, "not a container at all");

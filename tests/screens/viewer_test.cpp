@@ -31,9 +31,13 @@ protected:
     void Encrypt(const std::string& binary, const std::string& text, const std::string& title,
                  const std::string& to) {
         PipelineContext context{ProgramDir(), {}};
-        ASSERT_EQ(EncryptFile(context, folder / "plain.doc", binary.empty() ? "" : folder / binary,
-                              text.empty() ? "" : folder / text, title, "差出人", "宛先の人", to,
-                              "", false, false),
+        ASSERT_EQ(EncryptFile(context, {.inputPath = folder / "plain.doc",
+                                        .binaryPath = binary.empty() ? "" : folder / binary,
+                                        .textPath = text.empty() ? "" : folder / text,
+                                        .title = title,
+                                        .fromName = "差出人",
+                                        .toName = "宛先の人",
+                                        .toPublicPassword = to}),
                   EncryptStatus::kOk);
     }
 

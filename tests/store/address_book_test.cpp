@@ -240,7 +240,7 @@ TEST_F(AddressBookTest, FailedWriteLeavesTheOldFileExactlyAsItWas) {
         EXPECT_EQ(book.Write(path), kAddressBookCannotOpen) << budget;
         io_faults::Reset();
         EXPECT_EQ(ReadFile(path), bytes) << budget;
-        EXPECT_FALSE(FileExists(path + ".new"));
+        EXPECT_TRUE(StagedFilesIn(dir.path()).empty());
     }
     EXPECT_EQ(book.Write(path), kAddressBookOk);
     EXPECT_EQ(Utf8Lines(ReadFile(path)).size(), 51u);

@@ -262,14 +262,16 @@ TEST_F(SettingsSave, FailedWriteLeavesTheOldFileExactlyAsItWas) {
         io_faults::Reset();
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(ReadFile(where.settingsPath), before) << budget;
-        EXPECT_FALSE(FileExists(where.settingsPath + ".new")) << budget;
+        EXPECT_TRUE(StagedFilesIn(dir.path()).empty()) << budget;
     }
 }
 
 TEST_F(SettingsSave, FileThatCannotBeCreatedLeavesTheOldOneAlone) {
     WriteFile(where.settingsPath, "old");
-    // The new file's name is taken by a folder, which defeats even a root user.
-    ASSERT_EQ(mkdir((where.settingsPath + ".new").c_str(), 0700), 0);
+    // The new file cannot be made (as in a folder this user may not write, which root could).
+    RecordingCalls calls;
+    calls.failCreate = EACCES;
+    ScopedFileSystemCalls use(calls);
     EXPECT_EQ(SaveSettings(where, Changed()), kSettingsCannotOpen);
     EXPECT_EQ(WriteDefaultSettings(where), kSettingsCannotOpen);
     EXPECT_EQ(ReadFile(where.settingsPath), "old");

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/file_name.h"
 #include "engine/container.h"
 #include "store/own_password_store.h"
 #include "store/program_paths.h"
@@ -154,8 +155,13 @@ TEST_F(Startup, FirstStartStopsWhenThePasswordCannotBeStored) {
 TEST_F(Startup, FirstStartReportsASettingsFileThatCannotBeWritten) {
     ASSERT_EQ(InitPaths(), kInitPathsFirstStart);
     State().startup.ownPublicPassword = "Ab3dE6g9";
-    ASSERT_EQ(mkdir((State().startup.settingsPath + ".new").c_str(), 0700), 0);
-    EXPECT_EQ(CompleteFirstStart(), kFirstStartNoSettings);
+    {
+        // The settings file cannot be put in place.
+        RecordingCalls calls;
+        calls.failRenameTo = PathName(State().startup.settingsPath);
+        ScopedFileSystemCalls use(calls);
+        EXPECT_EQ(CompleteFirstStart(), kFirstStartNoSettings);
+    }
     // The password is kept, so the next start reports the missing settings file.
     ResetProgramState();
     EXPECT_EQ(InitPaths(), kInitPathsOk);

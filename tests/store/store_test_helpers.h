@@ -10,6 +10,7 @@
 #include "common/file_io.h"
 #include "store/program_state.h"
 #include "support/data_folder_test.h"
+#include "support/recording_calls.h"
 #include "support/test_support.h"
 
 namespace orvekan::testing {

@@ -1,0 +1,19 @@
+// The cipher on four chunks per 256-bit vector (AVX2), built in a translation unit of its own
+// with that instruction set and called only when the processor has it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/cipher.h"
+
+namespace orvekan::cipher_avx2 {
+
+// Whole chunks four to a vector (see cipher_lanes.h): returns how many of `count` were done;
+// the 8 bytes behind the last of them must belong to the caller.
+size_t EncipherChunks(uint8_t* data, size_t count, size_t chunkLength, const BaseKey& key,
+                      uint32_t firstChunk, int32_t* sums);
+size_t DecipherChunks(uint8_t* data, size_t count, size_t chunkLength, const BaseKey& key,
+                      uint32_t firstChunk, int32_t* sums);
+
+}  // namespace orvekan::cipher_avx2
