@@ -25,8 +25,8 @@ packages=(
   cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
   # the age format's cryptography
   libsodium-dev
-  # Japanese faces for the windows
-  fonts-ipafont-gothic fonts-ipafont-mincho
+  # Japanese faces for the windows, and Qt's own texts (file dialog, context menus) in Japanese
+  fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n
 )
 if [ "$set_name" = test ]; then
   packages+=(

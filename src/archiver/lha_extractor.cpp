@@ -1,5 +1,6 @@
 #include "archiver/lha_extractor.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "archiver/crc16.h"
@@ -15,23 +16,35 @@ namespace orvekan {
 namespace {
 
 // Writes an entry's data, and refuses every byte beyond the size its header declares, whatever
-// the decoder makes of a crafted stream.
+// the decoder makes of a crafted stream. Tells the caller how far the entry has come and
+// refuses more once the caller has asked the work to stop.
 class FileSink : public ByteSink {
 public:
-    FileSink(OutFile& out, uint64_t declared) : out_(out), left_(declared) {}
+    FileSink(OutFile& out, uint64_t declared, const WorkControl& control)
+        : out_(out), left_(declared), total_(declared), control_(control) {}
     bool Write(const uint8_t* data, size_t n) override {
+        if (control_.Cancelled()) return false;
         if (n > left_) {
             exceeded_ = true;
             return false;
         }
         left_ -= n;
+        const uint64_t written = total_ - left_;
+        if (written - reported_ >= kReportStep) {
+            reported_ = written;
+            control_.Report(written, total_);
+        }
         return out_.Write(data, n);
     }
     bool exceeded() const { return exceeded_; }
 
 private:
+    static constexpr uint64_t kReportStep = 1024 * 1024;
     OutFile& out_;
     uint64_t left_;
+    uint64_t total_;
+    const WorkControl& control_;
+    uint64_t reported_ = 0;
     bool exceeded_ = false;
 };
 
@@ -73,15 +86,18 @@ LhaStatus CopyStored(InFile& in, uint64_t size, ByteSink& out, uint16_t* crc) {
 
 // Decodes the entry into a fresh staged file for `finalPath`, checked and dated, not yet under
 // its name.
-LhaStatus DecodeEntry(InFile& in, const LhaEntryHeader& h, const std::string& finalPath, DurableOutput& output) {
+LhaStatus DecodeEntry(InFile& in, const LhaEntryHeader& h, const std::string& finalPath, DurableOutput& output,
+                      const WorkControl& control) {
     int dicBits = MethodDictionaryBits(h.method);
     if (!output.Create(finalPath)) return CommitError(output);
     // A file the disk cannot hold is refused before a byte is written.
     if (!output.HasRoomFor(h.originalSize)) return LhaStatus::Fail(LhaError::DiskFull, "not enough free space");
-    FileSink sink(output.file(), h.originalSize);
+    FileSink sink(output.file(), h.originalSize, control);
     uint16_t crc = 0;
     LhaStatus st = dicBits == 0 ? CopyStored(in, h.compressedSize, sink, &crc)
                                 : DecodeLhStream(in, h.compressedSize, h.originalSize, dicBits, sink, &crc);
+    // The sink's refusal after a stop is no write error.
+    if (control.Cancelled()) return LhaStatus::Fail(LhaError::Cancelled, "stopped by the caller");
     if (sink.exceeded()) return LhaStatus::Fail(LhaError::TooLarge, "data beyond the declared size");
     if (!st.ok()) return st.error == LhaError::Io ? WriteError(output.file(), "write error") : st;
     if (crc != h.dataCrc) return LhaStatus::Fail(LhaError::BadData, "data CRC error");
@@ -92,9 +108,9 @@ LhaStatus DecodeEntry(InFile& in, const LhaEntryHeader& h, const std::string& fi
 }
 
 LhaStatus ExtractEntry(InFile& in, const LhaEntryHeader& h, const std::string& dir,
-                       const std::string& name) {
+                       const std::string& name, const WorkControl& control) {
     DurableOutput output;
-    const LhaStatus st = DecodeEntry(in, h, dir + name, output);
+    const LhaStatus st = DecodeEntry(in, h, dir + name, output, control);
     if (!st.ok()) return st;
     if (!output.Commit()) return CommitError(output);
     return LhaStatus::Ok();
@@ -146,7 +162,7 @@ LhaStatus ExtractOnlyFile(InFile& in, const std::string& outputPath, const Extra
     int files = 0;
     const LhaStatus st = ForEachFileEntry(in, options, [&](const LhaEntryHeader& h) {
         if (++files > 1) return LhaStatus::Fail(LhaError::Unsupported, "the archive holds more than one file");
-        return DecodeEntry(in, h, outputPath, output);
+        return DecodeEntry(in, h, outputPath, output, options.control);
     });
     if (!st.ok()) return st;
     if (!output.Commit()) return CommitError(output);
@@ -161,7 +177,7 @@ LhaStatus ExtractArchive(const std::string& archivePath, const std::string& dir,
         std::string name;
         const LhaStatus st = ExtractedFileName(h, &name);
         if (!st.ok()) return st;
-        return ExtractEntry(in, h, dir, name);
+        return ExtractEntry(in, h, dir, name, options.control);
     });
 }
 

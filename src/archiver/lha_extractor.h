@@ -5,6 +5,7 @@
 #include <string>
 
 #include "archiver/lha_status.h"
+#include "common/work_control.h"
 
 namespace orvekan {
 
@@ -14,6 +15,9 @@ struct ExtractOptions {
     // Entries claiming more original bytes than this are refused (TooLarge). Fuzzing lowers it
     // so that a tiny archive cannot make a run write gigabytes.
     uint64_t maxOriginalSize = UINT64_MAX;
+    // Hears the bytes written of the entry's original size, and may stop the work (Cancelled):
+    // the file being decoded is then removed.
+    WorkControl control;
 };
 
 // Extracts into `dir` (an existing folder; "" = current folder; otherwise ending in "/").

@@ -15,6 +15,7 @@ const char* LhaErrorName(LhaError error) {
         case LhaError::TooLarge: return "too large";
         case LhaError::DiskFull: return "disk full";
         case LhaError::Unsupported: return "unsupported archive layout";
+        case LhaError::Cancelled: return "cancelled";
     }
     return "?";
 }

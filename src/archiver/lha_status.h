@@ -19,6 +19,7 @@ enum class LhaError {
     TooLarge,           // a size the format or our bounds cannot hold, or data beyond the declared size
     DiskFull,           // the output's disk or quota is full, or cannot hold the declared size
     Unsupported,        // a valid archive we deliberately do not handle (e.g. several files to rename)
+    Cancelled,          // the caller asked the work to stop; nothing was left behind
 };
 
 struct LhaStatus {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "archiver/crc16.h"
@@ -53,18 +54,30 @@ private:
 LhaStatus IoError(const std::string& what) { return LhaStatus::Fail(LhaError::Io, what); }
 
 // Copies the whole input behind the header as it is.
-LhaStatus StoreInput(InFile& in, OutFile& out, uint64_t* size, uint16_t* crc) {
+LhaStatus Stopped() { return LhaStatus::Fail(LhaError::Cancelled, "stopped by the caller"); }
+
+// Progress is told about once per this many input bytes.
+constexpr uint64_t kReportStep = 1024 * 1024;
+
+LhaStatus StoreInput(InFile& in, OutFile& out, uint64_t* size, uint16_t* crc, uint64_t total,
+                     const WorkControl& control) {
     if (!in.Seek(0)) return IoError("cannot rewind the input");
     std::vector<uint8_t> buf(kChunk);
     *size = 0;
     *crc = 0;
+    uint64_t reported = 0;
     for (;;) {
+        if (control.Cancelled()) return Stopped();
         size_t n = in.Read(buf.data(), buf.size());
         if (n == 0) break;
         *size += n;
         if (*size > kMaxEntrySize) return LhaStatus::Fail(LhaError::TooLarge, "file larger than 4 GiB");
         *crc = Crc16Update(*crc, buf.data(), n);
         if (!out.Write(buf.data(), n)) return IoError("write error");
+        if (*size - reported >= kReportStep) {
+            reported = *size;
+            control.Report(std::min(*size, total), total);
+        }
     }
     if (in.Failed()) return IoError("read error");
     return LhaStatus::Ok();
@@ -82,7 +95,8 @@ LhaStatus PackFile(const std::string& archivePath, const std::string& inputPath)
     return LhaStatus::Ok();
 }
 
-LhaStatus PackFileInto(OutFile& out, const std::string& inputPath, const std::string& storedName) {
+LhaStatus PackFileInto(OutFile& out, const std::string& inputPath, const std::string& storedName,
+                       const WorkControl& control) {
     std::string cp932Name;
     LhaStatus st = NewEntryNameCp932(storedName, &cp932Name);
     if (!st.ok()) return st;
@@ -120,7 +134,9 @@ LhaStatus PackFileInto(OutFile& out, const std::string& inputPath, const std::st
         Lh5Encoder encoder(sink);
         std::vector<uint8_t> buf(kChunk);
         bool encoding = true;
+        uint64_t reported = 0;
         for (;;) {
+            if (control.Cancelled()) return Stopped();
             size_t n = in.Read(buf.data(), buf.size());
             if (n == 0) break;
             size += n;
@@ -129,6 +145,10 @@ LhaStatus PackFileInto(OutFile& out, const std::string& inputPath, const std::st
             if (!encoder.Write(buf.data(), n)) {
                 encoding = false;
                 break;
+            }
+            if (size - reported >= kReportStep) {
+                reported = size;
+                control.Report(std::min(size, statSize), statSize);
             }
         }
         if (in.Failed()) return IoError("read error");
@@ -143,7 +163,8 @@ LhaStatus PackFileInto(OutFile& out, const std::string& inputPath, const std::st
         if (::ftruncate(out.Descriptor(), static_cast<off_t>(header.size())) != 0 ||
             ::lseek(out.Descriptor(), static_cast<off_t>(header.size()), SEEK_SET) < 0)
             return IoError("cannot rewind the new archive");
-        st = StoreInput(in, out, &size, &crc);
+        // Storing reads the input a second time, so its progress starts again.
+        st = StoreInput(in, out, &size, &crc, statSize, control);
         if (!st.ok()) return st;
         h.method = "-lh0-";
         h.compressedSize = size;

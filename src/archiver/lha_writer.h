@@ -4,6 +4,7 @@
 #include <string>
 
 #include "archiver/lha_status.h"
+#include "common/work_control.h"
 
 namespace orvekan {
 
@@ -18,6 +19,8 @@ LhaStatus PackFile(const std::string& archivePath, const std::string& inputPath)
 
 // The same archive written through `out` (freshly created, at offset 0, seekable; flushed at the
 // end, closed by the caller), its one entry stored under `storedName` (UTF-8) whatever the input is called.
-LhaStatus PackFileInto(OutFile& out, const std::string& inputPath, const std::string& storedName);
+// `control` hears the input bytes read of the input's size and may stop the work (Cancelled).
+LhaStatus PackFileInto(OutFile& out, const std::string& inputPath, const std::string& storedName,
+                       const WorkControl& control = {});
 
 }  // namespace orvekan

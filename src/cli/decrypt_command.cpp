@@ -71,7 +71,8 @@ void ShowRunProblem(const DecryptionRun& run, const std::string& input, const st
             show("ファイルのオープンエラーにより復号化できません。", PromptIcon::Exclamation);
             break;
         case DecryptStatus::kOk:
-        case DecryptStatus::kNotContainer: break;
+        case DecryptStatus::kNotContainer:
+        case DecryptStatus::kCancelled: break;  // a stop is reported with the other files of its run
     }
 }
 

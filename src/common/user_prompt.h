@@ -21,6 +21,9 @@ struct PromptMessage {
     // Only the person may answer: a standing answer ("-y", a caller that has already asked
     // about something else) does not cover this question and counts as "no".
     bool personOnly = false;
+    // The careful answer (Cancel or No) is the button Enter presses, for questions whose first
+    // answer should take a deliberate choice.
+    bool declineByDefault = false;
 };
 
 // The careful answer to a question: Cancel or No.

@@ -50,7 +50,8 @@ size_t EncodeLine(const uint8_t* in, size_t n, char* out) {
 // byte of it also goes through a callback, so lines of any length pass without being held whole.
 class ArmourLineReader {
 public:
-    explicit ArmourLineReader(InFile& in) : in_(in) {}
+    // Reads no more than `limit` bytes of the file.
+    explicit ArmourLineReader(InFile& in, uint64_t limit = UINT64_MAX) : in_(in), limit_(limit) {}
 
     // Reads the next line. `onByte` is called for each byte of the line. Returns false at the
     // end of the text (or on a read error: see Failed()) when no line was started.
@@ -122,7 +123,9 @@ private:
     int Get() {
         if (ended_) return -1;
         if (pos_ == end_) {
-            end_ = in_.Read(buffer_, sizeof buffer_);
+            const uint64_t left = limit_ - read_;
+            end_ = left == 0 ? 0 : in_.Read(buffer_, static_cast<size_t>(std::min<uint64_t>(sizeof buffer_, left)));
+            read_ += end_;
             pos_ = 0;
             if (end_ == 0) {
                 ended_ = true;
@@ -138,6 +141,8 @@ private:
     }
 
     InFile& in_;
+    uint64_t limit_;
+    uint64_t read_ = 0;
     uint8_t buffer_[65536];
     size_t pos_ = 0;
     size_t end_ = 0;
@@ -311,8 +316,10 @@ int DecodeArmour(const std::string& armourPath, const ArmourSink& sink) {
     return DecodeArmour(in, sink);
 }
 
-int DecodeArmour(InFile& in, const ArmourSink& sink) {
-    ArmourLineReader reader(in);
+int DecodeArmour(InFile& in, const ArmourSink& sink) { return DecodeArmour(in, sink, UINT64_MAX); }
+
+int DecodeArmour(InFile& in, const ArmourSink& sink, uint64_t readLimit) {
+    ArmourLineReader reader(in, readLimit);
     std::string head;
     size_t length = 0;
     auto ignore = [](uint8_t) {};
@@ -392,12 +399,16 @@ int ReadArmour(const std::string& armourPath, const std::string& containerPath, 
     if (mode != kArmourFileMode) {
         const size_t limit = std::min(bufferSize, kHeaderModeBytes);
         size_t filled = 0;
-        const int status = DecodeArmour(armourPath, [&](const uint8_t* data, size_t n) {
+        // Only the start of the file is read: deciding whether a file is an armour must not
+        // read a large text file to its end.
+        InFile in;
+        if (!in.Open(armourPath)) return -1;
+        const int status = DecodeArmour(in, [&](const uint8_t* data, size_t n) {
             const size_t take = std::min(n, limit - filled);
             if (take) std::memcpy(buffer + filled, data, take);
             filled += take;
             return filled < limit;
-        });
+        }, kArmourHeaderReadLimit);
         if (status != 0) return status;
         if (delivered) *delivered = filled;
         return 0;

@@ -66,6 +66,12 @@ using ArmourSink = std::function<bool(const uint8_t* data, size_t n)>;
 int DecodeArmour(const std::string& armourPath, const ArmourSink& sink);
 // The same from an armour already open, read from where it stands.
 int DecodeArmour(InFile& in, const ArmourSink& sink);
+// The same reading no more than `readLimit` bytes: a frame not found (or cut) within them is
+// taken as none.
+int DecodeArmour(InFile& in, const ArmourSink& sink, uint64_t readLimit);
+
+// How much of a text file header mode reads at most: the frame must begin within it.
+constexpr uint64_t kArmourHeaderReadLimit = 1024 * 1024;
 
 constexpr int kArmourFileMode = 0;
 constexpr int kArmourHeaderMode = 1;
@@ -73,7 +79,8 @@ constexpr int kArmourHeaderMode = 1;
 // Finds the frame in a text file and decodes it.
 // File mode: writes the container to `containerPath`.
 // Header mode: fills `buffer` (at most `bufferSize` bytes, at most the first 256 bytes of the
-// container) and stores the count in `delivered`; no file is created.
+// container) and stores the count in `delivered`; no file is created. It reads no more than
+// kArmourHeaderReadLimit bytes of the armour.
 // Status: 0 success; -1 the armour cannot be opened, reading it failed, or it holds no valid
 // frame start; -2 the container cannot be created or writing it failed (removed again).
 int ReadArmour(const std::string& armourPath, const std::string& containerPath, int mode,

@@ -27,6 +27,10 @@ DecryptStatus WriteFailure(const StagedOutput& output) {
                                                                         : DecryptStatus::kCannotCreate;
 }
 
+bool Stopped(const PipelineContext& context) {
+    return context.cancel != nullptr && context.cancel->load(std::memory_order_relaxed);
+}
+
 bool AcceptedVersion(const std::string& tag) {
     return tag == "QX:Ver.01.01" || tag == "QX:Ver.01.02" || tag == "QX:Ver.02.01";
 }
@@ -87,14 +91,17 @@ DecryptStatus DecryptContainer(const PipelineContext& context, const DecryptRequ
                              });
 
     uint64_t fed = 0;
+    // A compressed container's bar is half deciphering, half extracting.
+    const uint64_t scale = compressed ? 2 : 1;
     auto report = [&](uint64_t done, uint64_t total) {
-        if (context.progress) context.progress(std::min(done, total), total);
+        if (context.progress) context.progress(std::min(done, total), total * scale);
     };
     if (kind == kKindArmoured) {
         // The armour's lines carry 45 bytes in 62 characters.
         const uint64_t estimate = static_cast<uint64_t>(inputSize) / 62 * 45;
         uint64_t reported = 0;
         const int status = DecodeArmour(in, [&](const uint8_t* data, size_t n) {
+            if (Stopped(context)) return false;
             fed += n;
             if (context.progress && fed - reported >= kProgressStep) {
                 reported = fed;
@@ -102,10 +109,12 @@ DecryptStatus DecryptContainer(const PipelineContext& context, const DecryptRequ
             }
             return decoder.Feed(data, n);
         });
+        if (Stopped(context)) return DecryptStatus::kCancelled;
         if (status != 0) return DecryptStatus::kCannotOpen;
     } else {
         // Read straight into the decoder's batch.
         for (;;) {
+            if (Stopped(context)) return DecryptStatus::kCancelled;
             const std::span<uint8_t> room = decoder.Room();
             const size_t n = in.Read(room.data(), room.size());
             if (in.Failed()) return DecryptStatus::kCannotOpen;
@@ -137,12 +146,22 @@ DecryptStatus DecryptContainer(const PipelineContext& context, const DecryptRequ
     }
     // The archive entry carries the plain file's own date, which extraction restores; whatever
     // name it carries, its data goes to the approved output path and nowhere else.
+    ExtractOptions options;
+    options.control.cancel = context.cancel;
+    if (context.progress) {
+        options.control.progress = [&](uint64_t done, uint64_t total) {
+            if (total == 0) return;
+            const double part = static_cast<double>(done) / static_cast<double>(total);
+            context.progress(fed + static_cast<uint64_t>(part * static_cast<double>(fed)), fed * 2);
+        };
+    }
     InFile packed;
     if (!packed.OpenDescriptor(archive.Descriptor())) return DecryptStatus::kExtractFailed;
-    const LhaStatus extracted = ExtractOnlyFile(packed, outputPath);
+    const LhaStatus extracted = ExtractOnlyFile(packed, outputPath, options);
+    if (extracted.error == LhaError::Cancelled) return DecryptStatus::kCancelled;
     if (extracted.error == LhaError::DiskFull) return DecryptStatus::kDiskFull;
     if (!extracted.ok()) return DecryptStatus::kExtractFailed;
-    report(fed, fed);
+    if (context.progress) context.progress(fed * 2, fed * 2);
     return finished(status);
 }
 

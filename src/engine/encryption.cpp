@@ -23,6 +23,15 @@ namespace {
 // The archive's level-2 header holds 32-bit sizes.
 constexpr int64_t kLargestCompressible = 0xFFFFFFFF;
 
+// With compression the bar's first four fifths are the packing (much the slower part), the
+// rest the cipher; without it the cipher is all of it.
+constexpr uint64_t kPackingShare = 4;
+constexpr uint64_t kShares = 5;
+
+bool Stopped(const PipelineContext& context) {
+    return context.cancel != nullptr && context.cancel->load(std::memory_order_relaxed);
+}
+
 EncryptStatus CreateFailure(const StagedOutput& output) {
     return output.DiskFull() ? EncryptStatus::kDiskFull : EncryptStatus::kCannotCreate;
 }
@@ -70,7 +79,7 @@ EncryptStatus EncryptFile(const PipelineContext& context, const EncryptRequest& 
     InFile* payload = &input;
     int32_t fileDateTime = FileDosDateTime(input.Descriptor());
     UnnamedTempFile archive;
-    InFile packed;
+    InFile packedInput;
     if (compress) {
         if (input.Size() > kLargestCompressible) return EncryptStatus::kTooLargeToCompress;
         if (!archive.Create(context.programDir, static_cast<uint64_t>(input.Size()))) {
@@ -78,11 +87,19 @@ EncryptStatus EncryptFile(const PipelineContext& context, const EncryptRequest& 
         }
         OutFile packing;
         if (!packing.CreateOnDescriptor(archive.Descriptor())) return EncryptStatus::kCannotCreate;
-        if (!PackFileInto(packing, inputPath, header.sourceName).ok()) {
+        WorkControl control{context.cancel, {}};
+        if (context.progress) {
+            control.progress = [&](uint64_t done, uint64_t total) {
+                context.progress(done * kPackingShare, total * kShares);
+            };
+        }
+        const LhaStatus packed = PackFileInto(packing, inputPath, header.sourceName, control);
+        if (packed.error == LhaError::Cancelled) return EncryptStatus::kCancelled;
+        if (!packed.ok()) {
             return IsDiskFullError(packing.Error()) ? EncryptStatus::kDiskFull : EncryptStatus::kCompressFailed;
         }
-        if (!packed.OpenDescriptor(archive.Descriptor())) return EncryptStatus::kCannotOpen;
-        payload = &packed;
+        if (!packedInput.OpenDescriptor(archive.Descriptor())) return EncryptStatus::kCannotOpen;
+        payload = &packedInput;
         fileDateTime = TimeToDosDateTime(now);
     }
     StoreLe32(work.data() + fileDateTimeOffset, static_cast<uint32_t>(fileDateTime));
@@ -93,7 +110,10 @@ EncryptStatus EncryptFile(const PipelineContext& context, const EncryptRequest& 
 
     const BaseKey key = context.testSeam.baseKey.value_or(DrawBaseKey());
     ChunkCipher cipher(context.threads);
+    // A stop is seen once per cipher batch, where the output is handed on; the staged outputs
+    // and the packed payload vanish when this function returns.
     const ContainerSink sink = [&](const uint8_t* data, size_t n) {
+        if (Stopped(context)) return false;
         if (!binaryPath.empty() && !binary.file().Write(data, n)) return false;
         if (!textPath.empty()) {
             armour.Write(data, n);
@@ -104,9 +124,19 @@ EncryptStatus EncryptFile(const PipelineContext& context, const EncryptRequest& 
     BatchDone done;
     const int64_t payloadSize = payload->Size();
     if (context.progress) {
-        done = [&](uint64_t bytes) { context.progress(bytes, static_cast<uint64_t>(payloadSize)); };
+        const uint64_t inputSize = static_cast<uint64_t>(input.Size());
+        done = [&, inputSize](uint64_t bytes) {
+            if (!compress || payloadSize <= 0) {
+                context.progress(bytes, static_cast<uint64_t>(payloadSize));
+                return;
+            }
+            const double part = static_cast<double>(bytes) / static_cast<double>(payloadSize);
+            const uint64_t share = static_cast<uint64_t>(part * static_cast<double>(inputSize));
+            context.progress(inputSize * kPackingShare + share, inputSize * kShares);
+        };
     }
     const int status = EncodeContainer(*payload, work, key, WrapKey(toPublicPassword), cipher, sink, done);
+    if (status != 0 && Stopped(context)) return EncryptStatus::kCancelled;
     if (status == -2) {
         // The sink failed: a full disk is told as such.
         if (binary.file().Failed() && IsDiskFullError(binary.file().Error())) return EncryptStatus::kDiskFull;

@@ -2,6 +2,7 @@
 // received container back to the plain file.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -31,6 +32,9 @@ struct PipelineTestSeam {
 struct PipelineContext {
     std::string programDir;  // with a trailing "/"
     ProgressCallback progress;
+    // Set by another thread to stop the run: the pipeline gives up within one buffer (also while
+    // packing or extracting), removes what it staged and leaves the input as it was.
+    const std::atomic<bool>* cancel = nullptr;
     // Threads that encipher and decipher; 0 = one per processor. The bytes never depend on it.
     unsigned threads = 0;
     PipelineTestSeam testSeam{};
@@ -49,6 +53,7 @@ enum class EncryptStatus : int {
     // it is kept, and the outputs may hold neither its old nor its new content.
     kInputChanged = -11,
     kDiskFull = -13,  // the disk or the quota is full; nothing was written
+    kCancelled = -20,  // stopped through the context's cancel flag; nothing written
 };
 
 // The person is told of these two outcomes of either pipeline, each followed by the file.
@@ -105,6 +110,7 @@ enum class DecryptStatus : int {
     // it is kept whatever was asked.
     kInputChanged = 5,
     kDiskFull = -3,  // the disk or the quota is full, or cannot hold the declared size
+    kCancelled = -20,  // stopped through the context's cancel flag; nothing written
 };
 
 // A container to decrypt, as its header was probed, and the output approved for it.

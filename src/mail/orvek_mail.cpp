@@ -215,8 +215,8 @@ TOrvekMail::TOrvekMail(MailForms& mail) : QWidget(nullptr, Qt::Window), mail_(ma
     // A mail picked in the mail list comes back through `StartupFile`; the editor comes
     // forward and its activation decrypts it.
     connect(mail_.forms.OrvekView.get(), &TOrvekView::FilePicked, this, [this] {
-        if (!mailListOpen_) return;
-        mailListOpen_ = false;
+        // A pick belongs to the window that opened the viewer last.
+        if (mail_.forms.OrvekView->Opener() != this) return;
         show();
         raise();
         activateWindow();
@@ -353,11 +353,29 @@ void TOrvekMail::DecryptCipherFile(const ContainerHeader& header, const BaseKey&
             mail_.seam.Show(MailError("ファイルのオープンエラーにより復号化できません。",
                                       PromptIcon::Question));
             break;
+        case DecryptStatus::kCancelled:
+            break;  // a mail's run has no stop flag
     }
     WipeMailWorkFiles(mail_.seam);
 }
 
 std::string TOrvekMail::PlainText() const { return PaneText(RichEdit1); }
+
+void TOrvekMail::ShowFirstUnholdable() {
+    const QString text = RichEdit1->toPlainText();
+    for (int i = 0; i < text.size();) {
+        const int length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        if (!UnholdableInCp932(S(text.mid(i, length))).empty()) {
+            QTextCursor cursor = RichEdit1->textCursor();
+            cursor.setPosition(i);
+            cursor.setPosition(i + length, QTextCursor::KeepAnchor);
+            RichEdit1->setTextCursor(cursor);
+            RichEdit1->setFocus();
+            return;
+        }
+        i += length;
+    }
+}
 std::string TOrvekMail::CipherText() const { return PaneText(RichEdit2); }
 
 bool TOrvekMail::SavePaneTo(QPlainTextEdit* pane, const std::string& path) {
@@ -506,8 +524,7 @@ void TOrvekMail::SpeedButton12Click() {
     ViewerState& viewer = State().viewer;
     viewer.viewerPickMode = 1;
     viewer.viewerRecipientFilter = mail_.state.confirmedOwnPublicPassword;
-    mailListOpen_ = true;
-    mail_.forms.OrvekView->ShowWithFilters(kMailListFilter);
+    mail_.forms.OrvekView->ShowWithFilters(kMailListFilter, this);
 }
 
 void TOrvekMail::CopyPlainClick() {
@@ -574,7 +591,14 @@ void TOrvekMail::changeEvent(QEvent* event) {
 
 void TOrvekMail::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) FormActivate();
+    if (event->spontaneous()) return;
+    // The editor opens in the middle of the screen the first time; later it stays where the
+    // person put it.
+    if (!placed_) {
+        placed_ = true;
+        CentreOnScreen(this);
+    }
+    FormActivate();
 }
 
 void TOrvekMail::hideEvent(QHideEvent* event) {

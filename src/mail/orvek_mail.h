@@ -102,6 +102,9 @@ public:
     static constexpr const char* kMailListFilter =
         "暗号化ﾌｧｲﾙ２ (*.txt)|*.txt|暗号化ﾌｧｲﾙ１ (*.cry)|*.cry|すべてのﾌｧｲﾙ (*.*)|*.*";
 
+    // Puts the cursor of the plain pane on its first character CP932 cannot hold.
+    void ShowFirstUnholdable();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -124,7 +127,7 @@ private:
     PaneWidths panes_;
     FileDialogRequest openDialog1_, saveDialog1_, openDialog2_, saveDialog2_;
     bool activating_ = false;
-    bool mailListOpen_ = false;  // the viewer was opened as the mail list
+    bool placed_ = false;  // centred at its first showing
 };
 
 }  // namespace orvekan

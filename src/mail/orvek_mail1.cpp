@@ -116,6 +116,21 @@ void TOrvekMail1::BitBtn1Click() {
 
 void TOrvekMail1::Encrypt() {
     TOrvekMail& editor = *mail_.OrvekMail;
+    // Japanese Windows peers read CP932 only: a character it cannot hold would make the whole
+    // mail UTF-8, unreadable there. The person decides, going back by default.
+    const std::string unholdable = UnholdableInCp932(editor.PlainText());
+    if (!unholdable.empty()) {
+        PromptMessage question{
+            "本文に Shift-JIS (CP932) で表せない文字があります: " + unholdable +
+                "\r\nこのまま暗号化すると本文は UTF-8 になり、日本語版 Windows の相手は読めません。"
+                "\r\n\r\nUTF-8 のまま暗号化しますか？\r\n（いいえ: 戻って文字を直します）",
+            kCaptionConfirm, PromptIcon::Question, PromptButtons::YesNo, true};
+        question.declineByDefault = true;
+        if (mail_.seam.Show(question) != PromptAnswer::Yes) {
+            editor.ShowFirstUnholdable();
+            return;
+        }
+    }
     if (!editor.SavePaneTo(editor.RichEdit1, MailPlainPath())) return;
     const std::string toPublic = S(Edit4->text());
     if (auto problem = TypedPasswordProblem(toPublic, "パスワードの入力がありません！")) {

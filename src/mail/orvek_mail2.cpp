@@ -27,7 +27,7 @@ TOrvekMail2::TOrvekMail2(MailForms& mail, QWidget* parent)
     Label2 = Place<QLabel>(this, "Label2", {12, 52, 112, 24}, Q("非公開ﾊﾟｽﾜｰﾄﾞ"));
     Edit3 = Place<QLineEdit>(this, "Edit3", {128, 52, 90, 24});
     Edit3->setEchoMode(QLineEdit::Password);
-    LimitField(Edit3, 8, FieldKind::Ascii);
+    LimitField(Edit3, 8, FieldKind::PrivatePassword);
 
     std::tie(BitBtn1, BitBtn2) = OkCancelButtons(110, 94);
 

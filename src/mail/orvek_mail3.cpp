@@ -20,7 +20,7 @@ TOrvekMail3::TOrvekMail3(MailForms& mail, QWidget* parent)
     Label1 = Place<QLabel>(this, "Label1", {12, 14, 170, 24}, Q("あなたの非公開パスワード"));
     Edit1 = Place<QLineEdit>(this, "Edit1", {190, 14, 100, 24});
     Edit1->setEchoMode(QLineEdit::Password);
-    LimitField(Edit1, 8, FieldKind::Ascii);
+    LimitField(Edit1, 8, FieldKind::PrivatePassword);
     Label2 = Place<QLabel>(this, "Label2", {12, 46, 170, 24}, Q("あなたの公開パスワード"));
     Edit2 = Place<QLineEdit>(this, "Edit2", {190, 46, 100, 24});
     LimitField(Edit2, 8, FieldKind::Ascii);

@@ -33,7 +33,8 @@ std::optional<PromptMessage> DecryptionRunMessage(const DecryptionRun& run, cons
         case DecryptStatus::kCannotCreate:
             return error("ファイルのオープンエラーにより復号化できません。", PromptIcon::Exclamation);
         case DecryptStatus::kOk:
-        case DecryptStatus::kNotContainer: break;
+        case DecryptStatus::kNotContainer:
+        case DecryptStatus::kCancelled: break;  // a stop is reported with the other files of its run
     }
     return std::nullopt;
 }

@@ -32,23 +32,37 @@ void DeleteDecryptedInput(const std::string& input, UserPrompt& prompt, const Wo
     }
 }
 
+bool Stopped(const DecryptionSetup& setup) {
+    return setup.cancel != nullptr && setup.cancel->load(std::memory_order_relaxed);
+}
+
 // Checks the password, runs the pipeline, and on success deletes the input when asked.
-// Returns 0 only for a decryption without fault.
+// Returns 0 only for a decryption without fault; `reason` gets the first line of the last
+// error the run showed.
 int DecryptPrepared(const std::string& input, const std::string& output, bool deleteAfter,
                     DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
-                    const WorkRunner& runner) {
+                    const WorkRunner& runner, std::string& reason) {
     // A field emptied by a wrong password in a batch fails the check like any wrong password.
     const std::string password = PrivatePassword::FromTyped(view.Password()).bytes();
     DecryptionRun run;
     const bool ran = runner(input, [&](const PipelineContext& context, UserPrompt& asker) {
+        RecordingPrompt recorded(asker);
         run = RunDecryption(context, state.containerSummary, state.passwordFailures, input, output, password);
-        if (const auto message = DecryptionRunMessage(run, input, output)) asker.Show(*message);
+        if (const auto message = DecryptionRunMessage(run, input, output)) recorded.Show(*message);
+        reason = recorded.TakeReason();
     });
     // Only one run at a time: the screen never starts a second one.
     if (!ran) return -1;
     if (run.passwordRejected) {
         view.ClearPassword();
-        if (run.clearScreen) view.ClearScreen();
+        if (run.clearScreen) {
+            view.ClearScreen();
+            // The screen empties itself: say why, or the file seems to have vanished.
+            prompt.Show(PromptMessage{
+                "パスワードを5回続けて間違えたため、画面をクリアしました。\r\n'" + input +
+                    "'\r\nもう一度ファイルを開いてからパスワードを入力してください。",
+                kCaptionWarning, PromptIcon::Exclamation, PromptButtons::Ok});
+        }
         return 1;
     }
     if (run.status == RunStatus::kMissingPath) return -1;
@@ -139,8 +153,26 @@ std::string PrepareContainer(std::span<const std::string> inputPaths, const Decr
 
 int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string& input,
                         const std::string& output, bool deleteAfter, const DecryptionSetup& setup,
-                        DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
-                        const WorkRunner& runner, BatchQuestions* questions) {
+                        DecryptionState& state, DecryptionView& view, UserPrompt& screenPrompt,
+                        const WorkRunner& runner, BatchQuestions* questions, BatchReport* report) {
+    BatchReport ignored;
+    BatchReport& outcomes = report != nullptr ? *report : ignored;
+    RecordingPrompt prompt(screenPrompt);
+    // One file's outcome; false when the run was stopped before or during it.
+    auto note = [&](const std::string& path, int status, const std::string& reason) {
+        if (status == static_cast<int>(DecryptStatus::kCancelled)) {
+            outcomes.NotRun(path);
+            outcomes.SetStopped();
+            return false;
+        }
+        if (status == 0) {
+            outcomes.Done(path);
+        } else {
+            const std::string told = prompt.TakeReason();
+            outcomes.Failed(path, !reason.empty() ? reason : told);
+        }
+        return true;
+    };
     switch (PrivatePassword::FromTyped(view.Password()).problem()) {
         case PasswordProblem::kNone:
             break;
@@ -155,17 +187,26 @@ int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string
     }
 
     int status = -1;
+    std::string reason;
     if (!batch.empty()) {
         UserPrompt& asker = questions ? static_cast<UserPrompt&>(*questions) : prompt;
         // What the batch has written: a later container naming the same file never replaces it.
         RunOutputs made;
         for (size_t i = 0; i < batch.size(); ++i) {
             const std::string& path = batch[i];
+            if (Stopped(setup)) {
+                for (size_t j = i; j < batch.size(); ++j) outcomes.NotRun(batch[j]);
+                outcomes.SetStopped();
+                break;
+            }
             if (questions) questions->StartFile(i + 1, batch.size());
             status = -1;
+            reason.clear();
+            prompt.TakeReason();
             view.ShowInput(path);
             if (path.empty()) {
                 Error(prompt, "入力ファイルの指定がありません！", PromptIcon::Question);
+                note(path, status, reason);
                 continue;
             }
             // The output may be none of the batch's files: a later one would be lost unread.
@@ -173,13 +214,28 @@ int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string
             inputs.insert(inputs.end(), batch.begin() + static_cast<std::ptrdiff_t>(i) + 1, batch.end());
             const std::string prepared =
                 PrepareContainer(inputs, setup, state, view, DecryptMoment::Running, asker, &made);
-            if (questions && questions->Stopped()) break;  // "中止": this file and the rest stay
-            if (prepared.empty()) continue;
+            if (questions && questions->Stopped()) {  // "中止": this file and the rest stay
+                for (size_t j = i; j < batch.size(); ++j) outcomes.NotRun(batch[j]);
+                outcomes.SetStopped();
+                break;
+            }
+            if (prepared.empty()) {
+                note(path, status, reason);
+                continue;
+            }
             const RunOutputs::Before before = RunOutputs::Look(prepared);
-            status = DecryptPrepared(path, prepared, deleteAfter, state, view, asker, runner);
+            status = DecryptPrepared(path, prepared, deleteAfter, state, view, asker, runner, reason);
             made.RecordIfMade(before);
             if (questions) questions->FileDone();
-            if (questions && questions->Stopped()) break;
+            if (!note(path, status, reason)) {
+                for (size_t j = i + 1; j < batch.size(); ++j) outcomes.NotRun(batch[j]);
+                break;
+            }
+            if (questions && questions->Stopped()) {
+                for (size_t j = i + 1; j < batch.size(); ++j) outcomes.NotRun(batch[j]);
+                outcomes.SetStopped();
+                break;
+            }
         }
     } else if (input.empty()) {
         Error(prompt, "入力ファイルの指定がありません！", PromptIcon::Question);
@@ -188,7 +244,8 @@ int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string
                                PromptIcon::Exclamation));
         view.ShowOutput("");
     } else {
-        status = DecryptPrepared(input, output, deleteAfter, state, view, prompt, runner);
+        status = DecryptPrepared(input, output, deleteAfter, state, view, prompt, runner, reason);
+        note(input, status, reason);
     }
     if (status == 0) view.ClearScreen();
     return status;

@@ -10,6 +10,7 @@
 
 #include "common/user_prompt.h"
 #include "engine/pipelines.h"
+#include "screens/batch_report.h"
 #include "engine/run_outputs.h"
 #include "store/program_state.h"
 
@@ -54,6 +55,8 @@ struct DecryptionSetup {
     std::string homeDir;      // where the address book lives
     std::string outputDir;    // `DecryptDir`, with a trailing "/"
     bool archiverAvailable = true;
+    // The run's stop flag: a batch takes no further file once it is set.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Probes the first of `inputPaths`, shows its header, settles the output name, which may be
@@ -79,11 +82,13 @@ class BatchQuestions;
 // (`input`, `output`). `deleteAfter` shreds each input decrypted without fault, after asking.
 // A batch asks its per-file questions through `questions` when given, which may stop it (see
 // BatchQuestions::Done for the files reached). Returns the status of the last file: 0 when it
-// was decrypted without fault (the screen is then cleared), otherwise non-zero.
+// was decrypted without fault (the screen is then cleared), otherwise non-zero. `report`, when
+// given, learns what became of each file.
 int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string& input,
                         const std::string& output, bool deleteAfter, const DecryptionSetup& setup,
                         DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
-                        const WorkRunner& runner, BatchQuestions* questions = nullptr);
+                        const WorkRunner& runner, BatchQuestions* questions = nullptr,
+                        BatchReport* report = nullptr);
 
 // The messages of the screen that name the input file.
 PromptMessage ProbeRefusalMessage(ProbeStatus status, const std::string& path, DecryptMoment moment);

@@ -52,12 +52,13 @@ constexpr size_t kPasswordLimit = 8;
 
 }  // namespace
 
-TOrvek1::TOrvek1(Forms& forms) : QMainWindow(nullptr), forms_(forms) {
+TOrvek1::TOrvek1(Forms& forms) : QMainWindow(nullptr), forms_(forms), recorder_(forms.seam) {
     setObjectName("Orvek1");
     setWindowTitle(Q("暗号化"));
     runner_ = new PipelineRunner(forms_.seam, this);
-    Progress = new TProgressDialog("暗号化", this);
+    Progress = new TProgressDialog("暗号化", this, &forms_.seam);
     connect(runner_, &PipelineRunner::Progress, Progress, &TProgressDialog::SetProgress);
+    connect(Progress, &TProgressDialog::CancelRequested, this, &TOrvek1::CancelRun);
 
     BuildMenus();
     auto* client = new QWidget(this);
@@ -217,9 +218,12 @@ void TOrvek1::FormActivate() {
     if (activating_) return;
     activating_ = true;
     const AddressBookPickState& pick = State().addressBook;
-    // The last pick is applied at every activation; it is never cleared.
-    if (!pick.pickedName.empty()) Edit6->setText(Q(pick.pickedName));
-    if (!pick.pickedPublicPassword.empty()) Edit4->setText(Q(pick.pickedPublicPassword));
+    // The last pick is applied at every activation; it is never cleared. A batch under way
+    // keeps the recipient it started with: the pick waits for the activation after it.
+    if (!Running()) {
+        if (!pick.pickedName.empty()) Edit6->setText(Q(pick.pickedName));
+        if (!pick.pickedPublicPassword.empty()) Edit4->setText(Q(pick.pickedPublicPassword));
+    }
     std::string& startupFile = State().startup.startupFile;
     if (!startupFile.empty() && !Running()) {
         const std::string file = startupFile;
@@ -250,6 +254,8 @@ void TOrvek1::FormClose() {
 
 bool TOrvek1::Running() const { return runner_->Running(); }
 
+void TOrvek1::CancelRun() { runner_->Cancel(); }
+
 void TOrvek1::ShowEncryptDir() { Edit8->setText(Q(State().settings.encryptDir)); }
 
 std::string TOrvek1::SettleOutput(const std::string& source, const char* extension) {
@@ -260,7 +266,7 @@ std::string TOrvek1::SettleOutput(const std::string& source, const char* extensi
     const SettledOutput settled = SettleEncryptionOutput(State().settings.encryptDir, source,
                                                          extension, inputs, asker, batchOutputs_);
     if (settled.refusal == OutputRefusal::kSameAsInput) {
-        forms_.seam.Show(SameInputOutputMessage(S(Edit1->text())));
+        recorder_.Show(SameInputOutputMessage(S(Edit1->text())));
         return {};
     }
     if (settled.path.empty()) return {};
@@ -321,14 +327,16 @@ int TOrvek1::RunEncryption() {
     const std::string text = S(Edit3->text());
     const std::string password = S(Edit4->text());
     if (auto refusal = CheckEncryptionFields(input, binary, text, password)) {
-        forms_.seam.Show(*refusal);
+        // With the input and an output given, the refusal is the password's.
+        if (!input.empty() && (!binary.empty() || !text.empty())) correct_ = Edit4;
+        recorder_.Show(*refusal);
         return kCheckFailed;
     }
     SigningState& signing = State().signing;
     if (CheckBox7->isChecked()) {
         forms_.seam.RunModal(*forms_.orveksign);
         if (signing.signAttempts > kMaxSignAttempts) {
-            forms_.seam.Show(SignRefusedMessage());
+            recorder_.Show(SignRefusedMessage());
             return kCheckFailed;
         }
         // A cancelled dialog leaves `SignatureValue` empty: the file is encrypted unsigned.
@@ -346,7 +354,7 @@ int TOrvek1::RunEncryption() {
     const HeaderCheck check = CheckHeaderFields(
         EncryptionHeader(input, title, from, to, password, signer, compress, std::time(nullptr)));
     if (check.problem != HeaderProblem::kNone) {
-        forms_.seam.Show(HeaderRefusedMessage(check, input));
+        recorder_.Show(HeaderRefusedMessage(check, input));
         return kCheckFailed;
     }
     const std::string programDir = State().startup.programDir;
@@ -355,6 +363,7 @@ int TOrvek1::RunEncryption() {
     Progress->ShowFile(fileNumber_, input);
     runner_->Run([&](const ProgressCallback& progress, UserPrompt&) {
         PipelineContext context{programDir, progress};
+        context.cancel = runner_->CancelFlag();
         status = EncryptFile(context, {.inputPath = input,
                                        .binaryPath = binary,
                                        .textPath = text,
@@ -368,9 +377,9 @@ int TOrvek1::RunEncryption() {
         // nobody may believe a plain file gone that is still there.
         if (status == EncryptStatus::kOk && deleteInput) shredResult = ShredFile(0, input);
     });
-    if (shredResult == ShredResult::kFailed) forms_.seam.Show(InputNotShreddedMessage(input));
+    if (shredResult == ShredResult::kFailed) recorder_.Show(InputNotShreddedMessage(input));
     if (shredResult == ShredResult::kNameOnlyRemoved) {
-        forms_.seam.Show(PromptMessage{NameOnlyRemovedMessage(input), kCaptionWarning, PromptIcon::Information,
+        recorder_.Show(PromptMessage{NameOnlyRemovedMessage(input), kCaptionWarning, PromptIcon::Information,
                                        PromptButtons::Ok});
     }
     return static_cast<int>(status);
@@ -379,22 +388,36 @@ int TOrvek1::RunEncryption() {
 bool TOrvek1::ReportRun(int status) {
     if (status == 0) return true;
     if (status == kCheckFailed) return false;  // its message was shown
-    forms_.seam.Show(EncryptionFailureMessage(static_cast<EncryptStatus>(status), S(Edit1->text())));
+    if (status == static_cast<int>(EncryptStatus::kCancelled)) return false;  // told at the end
+    recorder_.Show(EncryptionFailureMessage(static_cast<EncryptStatus>(status), S(Edit1->text())));
     return false;
 }
 
 void TOrvek1::SpeedButton2Click() {
     // One run at a time in the whole program: a run on the other screen may be writing, or
     // about to shred, the very file this one would read.
-    if (Running() || forms_.Orvek2->Running()) return;
-    WaitCursor wait(forms_.seam);
-    BusyWindow busy(*this);
-    if (forms_.Orvek12->Panel->Count() == 0) {
-        RunSingle();
-    } else {
-        RunBatch();
+    if (Running() || forms_.Orvek2->Running()) {
+        forms_.seam.Show(RunGoingOnMessage());
+        return;
     }
-    Progress->End();
+    runner_->ClearCancel();
+    correct_ = nullptr;
+    {
+        WaitCursor wait(forms_.seam);
+        BusyWindow busy(*this);
+        if (forms_.Orvek12->Panel->Count() == 0) {
+            RunSingle();
+        } else {
+            RunBatch();
+        }
+        Progress->End();
+    }
+    // After a refusal the field to correct takes the typing.
+    if (correct_ != nullptr) {
+        correct_->setFocus();
+        correct_->selectAll();
+        correct_ = nullptr;
+    }
     if (closePending_) {
         closePending_ = false;
         close();
@@ -405,7 +428,15 @@ void TOrvek1::RunSingle() {
     // The input is deleted after complete outputs when asked, without a second question.
     Progress->Begin(1);
     fileNumber_ = 1;
+    const std::string input = S(Edit1->text());
     if (ReportRun(RunEncryption())) ClearFiles();
+    if (runner_->Cancelled()) {
+        BatchReport report;
+        report.SetStopped();
+        report.NotRun(input);
+        Progress->End();
+        recorder_.Show(report.Summary("暗号化"));
+    }
 }
 
 void TOrvek1::RunBatch() {
@@ -416,21 +447,26 @@ void TOrvek1::RunBatch() {
     batchInputs_ = &entries;
     BatchQuestions questions(forms_.seam);
     batchQuestions_ = &questions;
+    BatchReport report;
+    std::vector<std::string> taken;
     // An entry whose output name an earlier entry has written gets a numbered name instead.
     RunOutputs made;
     batchOutputs_ = &made;
     int i = 0;
-    for (; i < count && !closePending_; ++i) {
+    for (; i < count && !closePending_ && !runner_->Cancelled(); ++i) {
         const std::string& entry = entries[static_cast<size_t>(i)];
         fileNumber_ = i + 1;
         questions.StartFile(static_cast<size_t>(i) + 1, entries.size());
+        recorder_.TakeReason();
         ContainerHeader header;
         const int kind = ReadContainerHeader(entry, header);
         if (kind != kContainerNone) {
             Edit1->clear();
             const bool container = kind == kContainerBinary || kind == kContainerText;
-            forms_.seam.Show(container ? ContainerRefusedMessage(entry)
-                                       : CannotOpenInputMessage(entry));
+            recorder_.Show(container ? ContainerRefusedMessage(entry)
+                                     : CannotOpenInputMessage(entry));
+            report.Failed(entry, recorder_.TakeReason());
+            taken.push_back(entry);
             continue;
         }
         Edit1->setText(Q(entry));
@@ -438,17 +474,30 @@ void TOrvek1::RunBatch() {
         if (questions.Stopped()) break;  // "中止": this file and the rest stay listed
         const RunOutputs::Before binaryBefore = RunOutputs::Look(S(Edit2->text()));
         const RunOutputs::Before textBefore = RunOutputs::Look(S(Edit3->text()));
-        ReportRun(RunEncryption());
+        const int status = RunEncryption();
+        if (status == static_cast<int>(EncryptStatus::kCancelled)) break;
         made.RecordIfMade(binaryBefore);
         made.RecordIfMade(textBefore);
+        taken.push_back(entry);
+        if (ReportRun(status)) {
+            report.Done(entry);
+        } else {
+            report.Failed(entry, recorder_.TakeReason());
+        }
     }
     batchQuestions_ = nullptr;
     batchInputs_ = nullptr;
     batchOutputs_ = nullptr;
+    // A batch stopped (キャンセル, or closing the window) keeps the files it has not reached,
+    // and files added to the list while it ran stay there.
+    for (int j = i; j < count; ++j) report.NotRun(entries[static_cast<size_t>(j)]);
+    if (i < count) report.SetStopped();
+    const std::vector<std::string> rest = WithoutTaken(batch.Entries(), taken);
     batch.Clear();
-    // A batch stopped by closing the window or by "中止" keeps the files it has not reached.
-    batch.AddFiles({entries.begin() + i, entries.end()});
+    batch.AddFiles(rest);
     ClearFiles();
+    Progress->End();
+    if (count > 1 || report.Stopped()) recorder_.Show(report.Summary("暗号化"));
 }
 
 void TOrvek1::ClearFiles() {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "screens/batch_report.h"
+
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -56,6 +58,8 @@ public:
     // The base name of the output names last settled (`LastBaseName`).
     const std::string& LastBaseName() const { return lastBaseName_; }
     bool Running() const;
+    // Asks the run under way to stop (the launcher closing).
+    void CancelRun();
 
     QLineEdit* Edit1;           // input file
     QLineEdit* Edit2;           // output 1 (binary)
@@ -125,6 +129,8 @@ private:
     void ClearFiles();
 
     Forms& forms_;
+    // The run's messages go through it, so that the closing report can name each failure's reason.
+    RecordingPrompt recorder_;
     PipelineRunner* runner_;
     std::string lastBaseName_;
     std::string openDirectory_;
@@ -134,6 +140,7 @@ private:
     int fileNumber_ = 1;  // the file's number in the run, for the progress dialog
     bool activating_ = false;
     bool closePending_ = false;
+    QLineEdit* correct_ = nullptr;  // the field a refusal of the run asks to correct
 };
 
 }  // namespace orvekan

@@ -133,7 +133,7 @@ TOrvek2::TOrvek2(Forms& forms) : QMainWindow(nullptr), forms_(forms) {
     // The private password: the only field the user types in.
     Edit4->setReadOnly(false);
     Edit4->setEchoMode(QLineEdit::Password);
-    LimitField(Edit4, 8, FieldKind::Ascii);
+    LimitField(Edit4, 8, FieldKind::PrivatePassword);
     connect(Edit4, &QLineEdit::returnPressed, this, &TOrvek2::SpeedButton2Click);
 
     GroupBox1 = Place<QGroupBox>(client, "GroupBox1", {left + 100, 230, 180, 52}, Q("入力ﾌｧｲﾙの削除"));
@@ -148,8 +148,9 @@ TOrvek2::TOrvek2(Forms& forms) : QMainWindow(nullptr), forms_(forms) {
     connect(f1, &QShortcut::activated, this, &TOrvek2::SpeedButton3Click);
 
     runner_ = new PipelineRunner(forms_.seam, this);
-    Progress = new TProgressDialog("復号化", this);
+    Progress = new TProgressDialog("復号化", this, &forms_.seam);
     connect(runner_, &PipelineRunner::Progress, Progress, &TProgressDialog::SetProgress);
+    connect(Progress, &TProgressDialog::CancelRequested, this, &TOrvek2::CancelRun);
 
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     FormCreate();
@@ -191,8 +192,10 @@ void TOrvek2::FormClose() {
 
 DecryptionSetup TOrvek2::Setup() const {
     return DecryptionSetup{State().settings.homeDir, State().settings.decryptDir,
-                           State().startup.archiverAvailable != 0};
+                           State().startup.archiverAvailable != 0, runner_->CancelFlag()};
 }
+
+void TOrvek2::CancelRun() { runner_->Cancel(); }
 
 void TOrvek2::Prepare(const std::string& path) {
     ShowInput(path);
@@ -219,8 +222,9 @@ WorkRunner TOrvek2::Runner() {
         }
         const std::string programDir = State().startup.programDir;
         return runner_->Run([&](const ProgressCallback& progress, UserPrompt& prompt) {
-            work(PipelineContext{programDir, progress},
-                 batchQuestions_ ? static_cast<UserPrompt&>(*batchQuestions_) : prompt);
+            PipelineContext context{programDir, progress};
+            context.cancel = runner_->CancelFlag();
+            work(context, batchQuestions_ ? static_cast<UserPrompt&>(*batchQuestions_) : prompt);
         });
     };
 }
@@ -228,32 +232,49 @@ WorkRunner TOrvek2::Runner() {
 void TOrvek2::SpeedButton2Click() {
     // One run at a time in the whole program: a run on the other screen may be writing, or
     // about to shred, the very file this one would read.
-    if (running_ || forms_.Orvek1->Running()) return;
+    if (running_ || forms_.Orvek1->Running()) {
+        forms_.seam.Show(RunGoingOnMessage());
+        return;
+    }
     running_ = true;
+    runner_->ClearCancel();
+    BatchReport report;
+    int count = 1;
     {
         WaitCursor wait(forms_.seam);
         BusyWindow busy(*this);
         FilePickingPanel& batch = *forms_.Orvek22->Panel;
         const std::vector<std::string> paths = batch.Entries();
-        Progress->Begin(paths.empty() ? 1 : static_cast<int>(paths.size()));
+        count = paths.empty() ? 1 : static_cast<int>(paths.size());
+        Progress->Begin(count);
         fileNumber_ = 0;
         runningFile_.clear();
         BatchQuestions questions(forms_.seam);
         if (!paths.empty()) batchQuestions_ = &questions;
         RunDecryptionScreen(paths, S(Edit1->text()), S(Edit2->text()), CheckBox6->isChecked(),
                             Setup(), State().decryption, *this, forms_.seam, Runner(),
-                            batchQuestions_);
+                            batchQuestions_, &report);
         batchQuestions_ = nullptr;
         if (!paths.empty()) {
-            batch.Clear();
-            // "中止" keeps the files the batch has not finished.
-            if (questions.Stopped()) {
-                batch.AddFiles({paths.begin() + static_cast<std::ptrdiff_t>(questions.Done()), paths.end()});
+            // The files a stop or "中止" left alone stay in the list, and so do files added
+            // meanwhile.
+            std::vector<std::string> taken;
+            for (const BatchReport::Entry& e : report.Entries()) {
+                if (e.outcome != BatchReport::Outcome::kNotRun) taken.push_back(e.path);
             }
+            const std::vector<std::string> rest = WithoutTaken(batch.Entries(), taken);
+            batch.Clear();
+            batch.AddFiles(rest);
         }
         Progress->End();
     }
     running_ = false;
+    if (count > 1 || report.Stopped()) forms_.seam.Show(report.Summary("復号化"));
+    // A refused or emptied password is typed again at once.
+    if (Edit4->text().isEmpty()) {
+        activateWindow();
+        Edit4->setFocus();
+    }
     if (closePending_) {
         closePending_ = false;
         close();
@@ -291,18 +312,17 @@ void TOrvek2::SpeedButton4Click() { forms_.Orvek22->OpenFor(S(Edit1->text())); }
 
 void TOrvek2::SpeedButton5Click() {
     State().viewer.viewerPickMode = 1;
-    viewerOpened_ = true;
     // The viewer is made after this screen: the link is made at the first opening.
     connect(forms_.OrvekView.get(), &TOrvekView::FilePicked, this, &TOrvek2::TakePickedFile,
             Qt::UniqueConnection);
-    forms_.OrvekView->ShowWithFilters(kViewerFilter);
+    forms_.OrvekView->ShowWithFilters(kViewerFilter, this);
 }
 
 void TOrvek2::TakePickedFile() {
     // The viewer hid itself with the container in `StartupFile`; this screen comes forward and
     // takes it, also where no window manager hands the activation back.
-    if (!viewerOpened_ || !isVisible()) return;
-    viewerOpened_ = false;
+    // A pick belongs to the window that opened the viewer last.
+    if (forms_.OrvekView->Opener() != this || !isVisible()) return;
     show();
     raise();
     activateWindow();

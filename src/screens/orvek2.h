@@ -51,6 +51,8 @@ public:
     void ShowOutputDirectory(const std::string& directory);
     // True while a run is under way.
     bool Running() const { return running_; }
+    // Asks the run under way to stop (キャンセル, the launcher closing).
+    void CancelRun();
 
     QLabel* Labels[9];
     QLineEdit* Edit1;           // input file
@@ -115,7 +117,6 @@ private:
     BatchQuestions* batchQuestions_ = nullptr;  // the per-file questions of a batch under way
     bool running_ = false;
     bool closePending_ = false;
-    bool viewerOpened_ = false;  // the viewer was opened here to pick a container  // closed during a run: close once it ends
     int fileNumber_ = 0;         // of the run, for the progress dialog
     std::string runningFile_;
 };

@@ -26,7 +26,7 @@ TOrvekPass::TOrvekPass(Forms& forms, QWidget* parent)
 
     Label2 = Place<QLabel>(this, "Label2", {12, 40, 150, 22}, Q("新しい非公開パスワード"));
     Edit2 = Place<QLineEdit>(this, "Edit2", {166, 40, 100, 24});
-    LimitField(Edit2, 8, FieldKind::Ascii);
+    LimitField(Edit2, 8, FieldKind::PrivatePassword);
 
     Button1 = Place<QPushButton>(this, "Button1", {282, 39, 80, 26}, Q("算  出"));
     Button1->setAutoDefault(false);

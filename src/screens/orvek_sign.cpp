@@ -26,7 +26,7 @@ Torveksign::Torveksign(Forms& forms, QWidget* parent)
     Label1 = Place<QLabel>(this, "Label1", {12, 14, 160, 22}, Q("あなたの非公開パスワード"));
     Edit1 = Place<QLineEdit>(this, "Edit1", {176, 14, 100, 24});
     Edit1->setEchoMode(QLineEdit::Password);
-    LimitField(Edit1, 8, FieldKind::Ascii);
+    LimitField(Edit1, 8, FieldKind::PrivatePassword);
 
     Label2 = Place<QLabel>(this, "Label2", {12, 48, 160, 22}, Q("あなたの公開パスワード"));
     Edit2 = Place<QLineEdit>(this, "Edit2", {176, 48, 100, 24});

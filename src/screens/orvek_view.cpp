@@ -97,7 +97,8 @@ void TOrvekView::FormCreate() {
     State().viewer.viewerRecipientFilter = kAllRecipients;
 }
 
-void TOrvekView::ShowWithFilters(const std::string& filterList) {
+void TOrvekView::ShowWithFilters(const std::string& filterList, QObject* opener) {
+    opener_ = opener;
     FilterComboBox1->clear();
     for (const FileFilter& f : ParseFilterList(filterList)) {
         FilterComboBox1->addItem(Q(f.description), Q(f.mask));

@@ -4,6 +4,7 @@
 // click hands the container over as the opener's next input file through `StartupFile`.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <atomic>
 #include <memory>
@@ -32,8 +33,11 @@ public:
     ~TOrvekView() override;
 
     // How an opener shows the viewer: its filter list (the first entry is in force), then the
-    // window comes forward and is activated.
-    void ShowWithFilters(const std::string& filterList);
+    // window comes forward and is activated. A file picked goes to `opener` and to no other
+    // window (none: the viewer only shows).
+    void ShowWithFilters(const std::string& filterList, QObject* opener = nullptr);
+    // The window that opened the viewer last, to which a pick belongs.
+    QObject* Opener() const { return opener_; }
 
     void FormActivate();
     void FormClose();
@@ -83,6 +87,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QPointer<QObject> opener_;
     void FormCreate();
     void StopListing();
     void TakeBatch(unsigned generation, std::vector<ViewerRow>&& rows);

@@ -396,6 +396,9 @@ void TOrvekan::dropEvent(QDropEvent* event) {
     forms_.Orvekshu->TakeDroppedFiles(paths);
     if (isMinimized()) showNormal();
     event->acceptProposedAction();
+    // The files went to the shredder's list: that window comes forward, so the person sees
+    // where they went (and that nothing is shredded before 裁断 is pressed there).
+    ShowScreen(*forms_.Orvekshu);
 }
 
 void TOrvekan::changeEvent(QEvent* event) {
@@ -407,6 +410,19 @@ void TOrvekan::closeEvent(QCloseEvent* event) {
     if (closed_) {
         event->accept();
         return;
+    }
+    // A run is stopped before the program ends: its staged files go, its input stays, and the
+    // program does not go on invisibly until the run would have finished.
+    if (forms_.Orvek1->Running() || forms_.Orvek2->Running()) {
+        const PromptAnswer answer = forms_.seam.Show(PromptMessage{
+            "処理を実行中です。処理を中止して終了しますか？", kCaptionConfirm, PromptIcon::Question,
+            PromptButtons::YesNo, true});
+        if (answer != PromptAnswer::Yes) {
+            event->ignore();
+            return;
+        }
+        forms_.Orvek1->CancelRun();
+        forms_.Orvek2->CancelRun();
     }
     closed_ = true;
     FormClose();

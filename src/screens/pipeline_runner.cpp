@@ -65,9 +65,10 @@ bool PipelineRunner::Run(const Job& job) {
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
-    // The loop ends early when the program quits (and no new loop runs then); the work is
-    // finished anyway, so a file is never left half written. Events are still delivered, as a
-    // question of the job waits for its answer.
+    // The loop ends early when the program quits (and no new loop runs then): the job is
+    // stopped, and its staged files go with it. Events are still delivered while it winds
+    // down, as a question of the job waits for its answer.
+    if (!finished.load(std::memory_order_acquire)) Cancel();
     while (!finished.load(std::memory_order_acquire)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
@@ -76,6 +77,7 @@ bool PipelineRunner::Run(const Job& job) {
     ticker.stop();
     ReportProgress();
     running_ = false;
+    emit Finished();
     // What the job threw ended it: its staged outputs were removed as it unwound, and the
     // person is told rather than the program ending.
     if (failure) {

@@ -87,6 +87,12 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const PromptMessage& message, QWidge
         box->addButton(b.id)->setText(QString::fromUtf8(b.text));
     }
     box->setDefaultButton(buttons.front().id);
+    if (message.declineByDefault) {
+        const PromptAnswer careful = DeclineAnswer(message.buttons);
+        for (const BoxButton& b : buttons) {
+            if (b.answer == careful) box->setDefaultButton(b.id);
+        }
+    }
     return box;
 }
 
@@ -180,7 +186,15 @@ int QtUiSeam::RunModal(QDialog& dialog) {
     // dialog opened from another dialog blocks everything until it closes.
     dialog.setWindowModality(QApplication::activeModalWidget() ? Qt::ApplicationModal
                                                                : Qt::WindowModal);
-    return dialog.exec();
+    // The dialog belongs to the window in use while it shows, so the window manager keeps it
+    // above that window and raises no other (the launcher, where it was made) over it.
+    QWidget* const owner = dialog.parentWidget();
+    QWidget* const inUse = DialogParent();
+    const bool moved = inUse != nullptr && inUse != owner && inUse != &dialog;
+    if (moved) dialog.setParent(inUse, dialog.windowFlags());
+    const int result = dialog.exec();
+    if (moved) dialog.setParent(owner, dialog.windowFlags());
+    return result;
 }
 
 std::string QtUiSeam::ClipboardText() {

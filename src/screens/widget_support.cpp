@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QToolTip>
 #include <QWidget>
 
 #include "common/cp932.h"
@@ -35,8 +36,9 @@ void InstallJapaneseFontSubstitutes() {
 
 QString DefaultUiFontFamily() { return QString::fromUtf8("ＭＳ Ｐゴシック"); }
 
-Cp932LimitValidator::Cp932LimitValidator(size_t maxBytes, bool asciiOnly, QObject* parent)
-    : QValidator(parent), maxBytes_(maxBytes), asciiOnly_(asciiOnly) {}
+Cp932LimitValidator::Cp932LimitValidator(size_t maxBytes, bool asciiOnly, QObject* parent,
+                                         bool printableOnly)
+    : QValidator(parent), maxBytes_(maxBytes), asciiOnly_(asciiOnly), printableOnly_(printableOnly) {}
 
 QValidator::State Cp932LimitValidator::validate(QString& input, int&) const {
     if (asciiOnly_) {
@@ -44,13 +46,44 @@ QValidator::State Cp932LimitValidator::validate(QString& input, int&) const {
             if (c.unicode() < 0x20 || c.unicode() > 0x7E) return Invalid;
         }
     }
+    if (printableOnly_) {
+        for (QChar c : input) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F) return Invalid;
+        }
+    }
+    lastUnholdable_.clear();
     const auto bytes = Cp932Length(input.toStdString());
+    if (!bytes) lastUnholdable_ = UnholdableInCp932(input.toStdString());
     if (!bytes || *bytes > maxBytes_) return Invalid;
     return Acceptable;
 }
 
+std::string UnholdableInCp932(std::string_view utf8) {
+    std::string found;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::string_view character = utf8.substr(i, length);
+        i += length;
+        if (Utf8ToCp932(character)) continue;
+        if (found.find(character) == std::string::npos) found += character;
+    }
+    return found;
+}
+
 void LimitField(QLineEdit* edit, size_t maxBytes, FieldKind kind) {
-    edit->setValidator(new Cp932LimitValidator(maxBytes, kind == FieldKind::Ascii, edit));
+    auto* validator = new Cp932LimitValidator(maxBytes, kind == FieldKind::Ascii, edit,
+                                              kind == FieldKind::PrivatePassword);
+    edit->setValidator(validator);
+    // A typed or pasted text refused for a character CP932 cannot hold says which one, beside
+    // the field, instead of vanishing without a word.
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, validator] {
+        if (validator->LastUnholdable().empty()) return;
+        const QString text = QString::fromUtf8("使えない文字があります（CP932 で表せません）: ") +
+                             QString::fromStdString(validator->LastUnholdable());
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), text, edit);
+    });
     if (kind != FieldKind::Text) {
         edit->setAttribute(Qt::WA_InputMethodEnabled, false);
         edit->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
@@ -73,6 +106,16 @@ QIcon HelpGlyph() {
     return QIcon(pm);
 }
 
+QRect KeptInside(const QRect& frame, const QRect& area) {
+    int x = frame.x();
+    int y = frame.y();
+    if (x + frame.width() > area.x() + area.width()) x = area.x() + area.width() - frame.width();
+    if (y + frame.height() > area.y() + area.height()) y = area.y() + area.height() - frame.height();
+    x = std::max(x, area.x());
+    y = std::max(y, area.y());
+    return QRect(QPoint(x, y), frame.size());
+}
+
 void CentreOnScreen(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
@@ -84,9 +127,14 @@ void CentreOnScreen(QWidget* window) {
 }  // namespace orvekan
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QToolTip>
+#include <QTranslator>
+#include <algorithm>
 
 #include "screens/about_box.h"
 
@@ -105,9 +153,43 @@ public:
     }
 };
 
+// Moves every window that shows partly off its screen (a stored position from a larger
+// screen, a fixed position below a small one) into the screen's available area. The check runs
+// once the window's own show handling has placed it.
+class OnScreenKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::Show || !object->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(object);
+        const Qt::WindowType type = widget->windowType();
+        if (!widget->isWindow() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) {
+            return false;
+        }
+        QTimer::singleShot(0, widget, [widget] {
+            QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+            if (screen == nullptr || !widget->isVisible()) return;
+            const QRect frame = widget->frameGeometry();
+            const QRect kept = KeptInside(frame, screen->availableGeometry());
+            if (kept != frame) widget->move(widget->pos() + (kept.topLeft() - frame.topLeft()));
+        });
+        return false;
+    }
+};
+
 }  // namespace
 
 QStyle* CreateProgramStyle() { return new ProgramStyle; }
+
+bool LoadQtTranslations() {
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QStringLiteral("qtbase_ja"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
 
 void PrepareApplication() {
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
@@ -122,9 +204,12 @@ void PrepareApplication() {
     hints.setColor(QPalette::ToolTipBase, QColor(0, 255, 255));
     hints.setColor(QPalette::ToolTipText, QColor(0, 0, 0));
     QToolTip::setPalette(hints);
+    // The program speaks Japanese whatever the system's language: Qt's own texts too.
+    LoadQtTranslations();
+    qApp->installEventFilter(new OnScreenKeeper(qApp));
 }
 
-BusyWindow::BusyWindow(QMainWindow& window) : window_(window) {
+BusyWindow::BusyWindow(QMainWindow& window) : window_(window), focus_(window.focusWidget()) {
     window_.centralWidget()->setEnabled(false);
     window_.menuBar()->setEnabled(false);
 }
@@ -132,6 +217,7 @@ BusyWindow::BusyWindow(QMainWindow& window) : window_(window) {
 BusyWindow::~BusyWindow() {
     window_.centralWidget()->setEnabled(true);
     window_.menuBar()->setEnabled(true);
+    if (focus_ && focus_->isEnabled()) focus_->setFocus();
 }
 
 }  // namespace orvekan

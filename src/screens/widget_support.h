@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QPointer>
 #include <QMenu>
 #include <QRect>
 #include <QString>
@@ -21,7 +22,7 @@ class QWidget;
 namespace orvekan {
 
 // Everything a QApplication of ours sets up before the first window: style, fonts, hint
-// colours, the application title.
+// colours, the application title, Qt's own texts in Japanese, and windows kept on the screen.
 void PrepareApplication();
 
 // The program's look: Fusion, with tool-tip hints after 1000 ms and passwords shown as "*".
@@ -39,20 +40,29 @@ QString DefaultUiFontFamily();
 enum class FieldKind {
     Text,        // anything CP932 can hold; the input method may be used
     TextNoIme,   // the same, with the input method closed
-    Ascii,       // printable ASCII only (passwords); the input method is closed
+    Ascii,       // printable ASCII only (public passwords); the input method is closed
+    // A private password: any character CP932 holds except control characters (half-width
+    // katakana take one byte each); the input method is closed.
+    PrivatePassword,
 };
 
 // Refuses every edit that would make the text longer than `maxBytes` in CP932 (or put in a
 // character CP932 cannot hold, or a non-ASCII one into an ASCII field).
 class Cp932LimitValidator : public QValidator {
 public:
-    Cp932LimitValidator(size_t maxBytes, bool asciiOnly, QObject* parent);
+    // `printableOnly` refuses control characters as well.
+    Cp932LimitValidator(size_t maxBytes, bool asciiOnly, QObject* parent, bool printableOnly = false);
     State validate(QString& input, int& pos) const override;
     size_t MaxBytes() const { return maxBytes_; }
+    // The characters CP932 cannot hold in the last text refused (empty when it was refused for
+    // its length or for a character the field does not take).
+    const std::string& LastUnholdable() const { return lastUnholdable_; }
 
 private:
     size_t maxBytes_;
     bool asciiOnly_;
+    bool printableOnly_;
+    mutable std::string lastUnholdable_;
 };
 
 // Gives the field its byte limit and kind.
@@ -90,10 +100,25 @@ public:
 
 private:
     QMainWindow& window_;
+    // Switching the controls off takes the keyboard focus away; it comes back to the field
+    // that had it, so that a correction after a message can be typed at once.
+    QPointer<QWidget> focus_;
 };
 
 // Moves a top-level window to the centre of its screen.
 void CentreOnScreen(QWidget* window);
+
+// Where a window with the frame `frame` goes so that it lies inside `area` (the screen's
+// available area): moved, never resized, by as little as possible; a frame larger than the
+// area keeps its top left corner inside it.
+QRect KeptInside(const QRect& frame, const QRect& area);
+
+// The characters of `utf8` that CP932 cannot hold, each once, in the order they first appear.
+std::string UnholdableInCp932(std::string_view utf8);
+
+// Loads Qt's Japanese translations (the file dialog, the fields' context menus); false when
+// they are not installed.
+bool LoadQtTranslations();
 
 // UTF-8 text to and from Qt's strings.
 inline QString Q(std::string_view s) {

@@ -32,7 +32,9 @@ CalcOutcome CalculatePress(int& calcAttempts, const std::string& privatePassword
 std::optional<PromptMessage> ConfirmPublicPassword(const std::string& privateText,
                                                    const std::string& publicText,
                                                    const std::string& lastCalculated) {
-    if (!IsPublicPasswordText(publicText) || !PrivatePassword::FromTyped(privateText).valid()) {
+    // Only a result short of eight characters is missing; eight that differ from the result
+    // calculated (a blank or a symbol typed in, say) were changed by hand.
+    if (publicText.size() < 8 || !PrivatePassword::FromTyped(privateText).valid()) {
         return ErrorBox("非公開パスワードを入力し公開パスワードを算出してください。",
                         PromptIcon::Question);
     }

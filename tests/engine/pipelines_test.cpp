@@ -1,6 +1,8 @@
 #include "engine/pipelines.h"
 
 #include <dirent.h>
+#include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -386,6 +388,155 @@ TEST_F(PipelineTest, StaleWorkFilesOfEarlierVersionsAreSweptWithoutFollowingLink
     SweepStaleWorkFiles(p);
     EXPECT_EQ(ReadFile(dir / "victims/v"), "keep too");
     EXPECT_EQ(ProgramDirFiles(), std::vector<std::string>{"addbook.csv"});
+}
+
+}  // namespace
+}  // namespace orvekan
+
+namespace orvekan {
+namespace {
+
+// The names in a folder, "." and ".." aside.
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* d = opendir(folder.c_str());
+    while (dirent* e = readdir(d)) {
+        const std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A stop asked for while the run is under way (from its own progress report, so the moment is
+// the same every time): the run says it was stopped, leaves no output or staged file and keeps
+// its input as it was.
+class CancelledRunTest : public PipelineTest {
+protected:
+    // The progress callback raises the flag once `afterBytes` bytes are reported done, and
+    // counts the reports after that.
+    void StopAfter(uint64_t afterBytes) {
+        cancel = false;
+        reportsAfterStop = 0;
+        context.cancel = &cancel;
+        context.progress = [this, afterBytes](uint64_t done, uint64_t) {
+            if (cancel) ++reportsAfterStop;
+            if (done >= afterBytes) cancel = true;
+        };
+    }
+    std::atomic<bool> cancel{false};
+    int reportsAfterStop = 0;
+};
+
+TEST_F(CancelledRunTest, EncryptionStopsWhilePackingOrEncipheringAndLeavesOnlyItsInput) {
+    // Text compresses: packing reports per MiB and the cipher per batch of about 2 MiB.
+    std::string text;
+    while (text.size() < 6u * 1024 * 1024) text += "2026-12-13 04:35:04 INFO line " + std::to_string(text.size()) + "\n";
+    const std::string random = testing::RandomBytes(7u * 1024 * 1024, 11);
+    const struct {
+        const std::string* plain;
+        bool compress;
+        uint64_t after;  // in the progress's units
+    } cases[] = {
+        {&text, true, 1},                      // packing, at its first report
+        {&text, true, 9u * 1024 * 1024},       // packing, later on (reports count 4/5 of the bar)
+        {&random, false, 1},                   // enciphering, after the first batch
+        {&random, false, 4u * 1024 * 1024},    // enciphering, in the middle
+    };
+    for (const auto& c : cases) {
+        mkdir((dir / "run").c_str(), 0700);
+        WriteFile(dir / "run/in.dat", *c.plain);
+        StopAfter(c.after);
+        const EncryptStatus status = EncryptFile(context, {.inputPath = dir / "run/in.dat",
+                                                           .binaryPath = dir / "run/in.CRY",
+                                                           .textPath = dir / "run/in.TXT",
+                                                           .toPublicPassword = pub,
+                                                           .compress = c.compress});
+        EXPECT_EQ(status, EncryptStatus::kCancelled) << c.compress << " " << c.after;
+        EXPECT_TRUE(cancel);
+        // Nothing more was reported once the flag was up: the stop took effect at once.
+        EXPECT_LE(reportsAfterStop, 1) << c.after;
+        EXPECT_EQ(FolderNames(dir / "run"), std::vector<std::string>{"in.dat"}) << c.after;
+        EXPECT_EQ(ReadFile(dir / "run/in.dat"), *c.plain);
+        EXPECT_TRUE(ProgramDirFiles().empty());
+        RemoveFile(dir / "run/in.dat");
+        rmdir((dir / "run").c_str());
+    }
+}
+
+TEST_F(CancelledRunTest, DecryptionStopsWhileDecipheringOrExtractingAndWritesNothing) {
+    std::string text;
+    while (text.size() < 5u * 1024 * 1024) text += "row " + std::to_string(text.size()) + ",value\n";
+    WriteFile(dir / "big.csv", text);
+    context.progress = nullptr;
+    ASSERT_EQ(EncryptFile(context, {.inputPath = dir / "big.csv", .binaryPath = dir / "packed.cry",
+                                   .textPath = dir / "packed.txt", .toPublicPassword = pub, .compress = true}),
+              EncryptStatus::kOk);
+    WriteFile(dir / "raw.bin", testing::RandomBytes(5u * 1024 * 1024, 12));
+    ASSERT_EQ(EncryptFile(context, {.inputPath = dir / "raw.bin", .binaryPath = dir / "raw.cry",
+                                   .textPath = dir / "raw.txt", .toPublicPassword = pub}),
+              EncryptStatus::kOk);
+    const struct {
+        const char* container;
+        uint64_t after;
+    } cases[] = {
+        {"raw.cry", 1},                // deciphering a binary container
+        {"raw.txt", 2u * 1024 * 1024},  // decoding an armour
+        {"packed.cry", 1},             // deciphering before the extraction
+        {"packed.txt", 1},
+        // A compressed container's bar is half deciphering, half extracting: past the half
+        // the stop comes while the plain file is being extracted.
+        {"packed.cry", static_cast<uint64_t>(FileSize(dir / "packed.cry")) + 1},
+    };
+    for (const auto& c : cases) {
+        const std::string container = dir / c.container;
+        const std::string before = ReadFile(container);
+        ContainerSummary summary;
+        ASSERT_EQ(ProbeContainer(container, summary), ProbeStatus::kOk);
+        StopAfter(c.after);
+        int failures = 0;
+        const DecryptionRun run = RunDecryption(context, summary, failures, container, dir / "out/plain", kPrivate);
+        EXPECT_EQ(run.decryptStatus, DecryptStatus::kCancelled) << c.container << " " << c.after;
+        EXPECT_FALSE(run.Decrypted());
+        EXPECT_TRUE(FolderNames(dir / "out").empty()) << c.container << " " << c.after;
+        EXPECT_TRUE(ProgramDirFiles().empty()) << c.container;
+        EXPECT_EQ(ReadFile(container), before);
+    }
+}
+
+}  // namespace
+}  // namespace orvekan
+
+namespace orvekan {
+namespace {
+
+// Whether a text file is an armour is decided from its first MiB: a frame that begins later
+// is not looked for, so a large text file is never read to its end to find out.
+TEST_F(PipelineTest, AnArmourIsFoundOnlyNearTheStartOfATextFile) {
+    WriteFile(dir / "p.bin", "payload");
+    ASSERT_EQ(EncryptFile(context, {.inputPath = dir / "p.bin", .textPath = dir / "p.txt", .title = "題",
+                                   .toPublicPassword = pub}),
+              EncryptStatus::kOk);
+    const std::string armour = ReadFile(dir / "p.txt");
+    std::string lines;
+    while (lines.size() < 100u * 1024) lines += "date,amount,note\r\n";
+    std::string many = lines;
+    while (many.size() < 2u * 1024 * 1024) many += lines;
+    const struct {
+        const char* name;
+        std::string text;
+        ProbeStatus expected;
+    } cases[] = {
+        {"near.txt", lines + armour, ProbeStatus::kOk},
+        {"far.txt", many + armour, ProbeStatus::kNotContainer},
+        {"plain.csv", many, ProbeStatus::kNotContainer},
+    };
+    for (const auto& c : cases) {
+        WriteFile(dir / c.name, c.text);
+        ContainerSummary summary;
+        EXPECT_EQ(ProbeContainer(dir / c.name, summary), c.expected) << c.name;
+    }
 }
 
 }  // namespace

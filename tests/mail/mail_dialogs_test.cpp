@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QTableWidget>
+#include <QTextCursor>
 
 #include "engine/container.h"
 #include "engine/pipelines.h"
@@ -10,6 +12,7 @@
 #include "mail/orvek_mail3.h"
 #include "mail_test_support.h"
 #include "screens/add_book.h"
+#include "screens/orvek2.h"
 #include "screens/orvek_view.h"
 
 namespace orvekan::testing {
@@ -43,16 +46,27 @@ TEST_F(MailTest, MailRoundTripsExactlyWithAndWithoutCompression) {
         const char* name;
         std::string text;
         bool compress;
+        std::string unholdable;  // named in the question before a UTF-8 mail (answered yes)
     } cases[] = {
-        {"japanese", "佐藤様\n\n来週の会議は①番会議室～です。\nﾃｽﾄ\n", false},
-        {"japanese compressed", "佐藤様\n\n来週の会議は①番会議室～です。\nﾃｽﾄ\n", true},
-        {"beyond cp932", "絵文字 😺 と 한국어\n", false},
-        {"beyond cp932 compressed", "no-break\xC2\xA0space\n😺", true},
+        {"japanese", "佐藤様\n\n来週の会議は①番会議室～です。\nﾃｽﾄ\n", false, ""},
+        {"japanese compressed", "佐藤様\n\n来週の会議は①番会議室～です。\nﾃｽﾄ\n", true, ""},
+        {"beyond cp932", "絵文字 😺 と 한국어\n", false, "😺한국어"},
+        {"beyond cp932 compressed", "no-break\xC2\xA0space\n😺", true, "\xC2\xA0😺"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         seam.ClearRecord();
         Encrypt(c.text, MailInput::Compressed(c.compress));
+        if (!c.unholdable.empty()) {
+            ASSERT_EQ(seam.messages.size(), 1u);
+            EXPECT_EQ(seam.messages[0].buttons, PromptButtons::YesNo);
+            EXPECT_TRUE(seam.messages[0].declineByDefault);
+            EXPECT_EQ(seam.messages[0].text.rfind("本文に Shift-JIS (CP932) で表せない文字があります: " +
+                                                      c.unholdable + "\r\n", 0),
+                      0u)
+                << seam.messages[0].text;
+            seam.messages.clear();
+        }
         EXPECT_TRUE(seam.messages.empty());
         const std::string cipher = Text(Editor().RichEdit2);
         ASSERT_NE(cipher.find("-----BEGIN PRIVACY MESSAGE-----"), std::string::npos);
@@ -68,6 +82,20 @@ TEST_F(MailTest, MailRoundTripsExactlyWithAndWithoutCompression) {
         EXPECT_EQ(Editor().PlainText(), c.text);
         EXPECT_TRUE(NoWorkFiles());
     }
+}
+
+// Going back (the default answer) encrypts nothing and puts the cursor on the first character
+// to change.
+TEST_F(MailTest, AMailCp932CannotHoldGoesBackToTheTextByDefault) {
+    CreateMail();
+    seam.answers = {PromptAnswer::No};
+    Encrypt("価格は 5€ です。€\n", MailInput{});
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_TRUE(Text(Editor().RichEdit2).empty());
+    EXPECT_TRUE(NoWorkFiles());
+    const QTextCursor cursor = Editor().RichEdit1->textCursor();
+    EXPECT_EQ(cursor.selectedText().toStdString(), "€");
+    EXPECT_EQ(cursor.selectionStart(), 5);
 }
 
 TEST_F(MailTest, RefusedRecipientPasswordLeavesNoWorkFile) {
@@ -361,6 +389,27 @@ TEST_F(MailListTest, MailPickedInTheListIsDecryptedByTheEditor) {
     EXPECT_TRUE(seam.messages.empty());
     EXPECT_TRUE(State().startup.startupFile.empty());
     EXPECT_TRUE(NoWorkFiles());
+
+    // The mail list opened again and closed without a pick; then the decryption screen opens
+    // the viewer: its pick goes to the decryption screen, not to the mail editor.
+    OpenMailList([&](TOrvekMail3& m) {
+        m.Edit1->setText(Q(recipientPrivate));
+        m.Edit2->setText(Q(recipientPublic));
+        Click(m.BitBtn1);
+    });
+    ASSERT_TRUE(viewer.isVisible());
+    viewer.close();
+    Editor().RichEdit2->setPlainText("kept");
+    forms->Orvek2->show();
+    Click(forms->Orvek2->SpeedButton5);
+    viewer.FilterComboBox1->setCurrentIndex(1);  // 暗号化ﾌｧｲﾙ２ (*.txt)
+    viewer.FilterComboBox1Change();
+    viewer.SetDirectory(inbox);
+    ListAndSelect(viewer, "m1.txt");
+    viewer.StringGrid1DblClick();
+    EXPECT_EQ(forms->Orvek2->Edit1->text().toStdString(), inbox + "/m1.txt");
+    EXPECT_EQ(Text(Editor().RichEdit2), "kept");
+    EXPECT_TRUE(State().startup.startupFile.empty());
 }
 
 }  // namespace

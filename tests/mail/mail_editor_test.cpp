@@ -1,5 +1,6 @@
 // The mail editor: its panes and their layout, loading and saving, the font, copy and paste,
 // and the decryption of a mail picked in the mail list.
+#include <QScreen>
 #include <QApplication>
 #include <QFrame>
 #include <QMouseEvent>
@@ -76,6 +77,10 @@ TEST_F(MailTest, LauncherOpensTheEditorAndItsCloseRecordsTheGeometryBeforeSaving
     Editor().hide();
     Click(forms->Orvekan->BitBtn6);
     EXPECT_TRUE(Editor().isVisible());
+    // Opened in the middle of the screen.
+    const QPoint middle = Editor().screen()->availableGeometry().center();
+    EXPECT_LE((Editor().frameGeometry().center() - middle).manhattanLength(), 2)
+        << Editor().frameGeometry().center().x() << "," << Editor().frameGeometry().center().y();
     forms->Orvekan->close();
     EXPECT_FALSE(Editor().isVisible());
     const std::string settings = ReadFile(State().startup.settingsPath);

@@ -51,6 +51,8 @@ TEST(DecryptionMessagesTest, EachOutcomeHasItsMessage) {
         // A clean run says nothing; a file that is no container was reported by its probe.
         {Ran(DecryptStatus::kOk), input, std::nullopt},
         {Ran(DecryptStatus::kNotContainer), input, std::nullopt},
+        // A stop is no failure to tell about: the screen reports it with the other files of its run.
+        {Ran(DecryptStatus::kCancelled), input, std::nullopt},
     };
     for (const Case& c : cases) {
         // Compared whole: text, caption, icon and buttons.

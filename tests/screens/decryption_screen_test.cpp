@@ -7,9 +7,11 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 #include "engine/container.h"
@@ -22,8 +24,11 @@
 #include "screens/orvek2.h"
 #include "screens/orvek22.h"
 #include "screens/orvek_view.h"
+#include "screens/orvek_sign.h"
+#include "screens/orvek_pass.h"
 #include "screens/orvek_dir.h"
 #include "support/container_files.h"
+#include "screens/progress_dialog.h"
 #include "window_test_support.h"
 
 namespace orvekan::testing {
@@ -258,9 +263,16 @@ TEST_F(DecryptionScreenTest, FifthWrongPasswordClearsTheScreenAndANewFileCountsA
         EXPECT_TRUE(Screen().Edit4->text().isEmpty());
         EXPECT_EQ(Text(Screen().Edit1), m.container) << i;
     }
+    seam.ClearRecord();
     Run("wrongpw5");
     EXPECT_TRUE(Cleared());
     EXPECT_EQ(Screen().Edit8->text().toStdString(), outDir);
+    // The clearing says why, after the specified message.
+    ASSERT_EQ(seam.messages.size(), 2u);
+    EXPECT_EQ(seam.messages[0], Box("パスワードが違います。", "エラー", PromptIcon::Question));
+    EXPECT_EQ(seam.messages[1].text,
+              "パスワードを5回続けて間違えたため、画面をクリアしました。\r\n'" + m.container +
+                  "'\r\nもう一度ファイルを開いてからパスワードを入力してください。");
 
     // Preparing the file again restarts the count: four wrong, then the right one decrypts.
     Open(m.container);
@@ -414,6 +426,64 @@ TEST_F(DecryptionScreenTest, EncryptedFilesDecryptToTheSameBytesNameAndDate) {
     }
 }
 
+
+// After "パスワードが違います。" the password field has the keyboard again: a retry is typed
+// straight away.
+TEST_F(DecryptionScreenTest, AfterAWrongPasswordThePasswordFieldHasTheFocus) {
+    const Made m = MakeContainer("a.txt", "contents");
+    Screen().show();
+    Screen().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Screen()));
+    Open(m.container);
+    Run("wrongpw1");
+    ASSERT_FALSE(seam.messages.empty());
+    EXPECT_EQ(seam.messages.back().text, "パスワードが違います。");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Screen().Edit4->hasFocus(); }));
+    seam.ClearRecord();
+    QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(kPrivate));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(ReadIfExists(outDir + "a.txt"), "contents");
+}
+
+
+// Private password fields take what the engine takes: any 8 bytes of CP932, half-width
+// katakana one byte each, no control character; a public one stays "0".."z".
+TEST_F(DecryptionScreenTest, PrivatePasswordFieldsTakeAnyEightCp932Bytes) {
+    QLineEdit* privateFields[] = {Screen().Edit4, forms->OrvekPass->Edit2, forms->orveksign->Edit1};
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {"secret12", true},
+        {"ｱｲｳｴｵｶｷｸ", true},    // eight half-width katakana: eight bytes
+        {"ｱｲｳｴｵｶｷｸｹ", false},  // nine
+        {"ﾊﾟｽ漢字1", true},     // 3 + 2 * 2 + 1: kanji take two bytes each
+        {"漢字漢字ｱ", false},   // 9 bytes
+        {"pass\tword", false},  // a control character
+        {"passé", false},       // no CP932 form
+    };
+    for (QLineEdit* field : privateFields) {
+        for (const auto& c : cases) {
+            QString text = QString::fromUtf8(c.text);
+            int pos = 0;
+            const bool accepted = field->validator()->validate(text, pos) == QValidator::Acceptable;
+            EXPECT_EQ(accepted, c.accepted) << field->objectName().toStdString() << " " << c.text;
+        }
+    }
+    // The public password beside the sign dialog's private one stays ASCII.
+    QString katakana = QString::fromUtf8("ｱｲｳｴｵｶｷｸ");
+    int pos = 0;
+    EXPECT_EQ(forms->orveksign->Edit2->validator()->validate(katakana, pos), QValidator::Invalid);
+
+    // A container for the owner of a katakana password opens with it, typed into the screen.
+    const Made m = MakeContainer("k.txt", "katakana", false, "", false,
+                                 PrivatePassword::FromTyped("ｱｲｳｴｵｶｷｸ").bytes());
+    Open(m.container);
+    Screen().Edit4->setText(QString::fromUtf8("ｱｲｳｴｵｶｷｸ"));
+    Click(Screen().SpeedButton2);
+    EXPECT_EQ(ReadIfExists(outDir + "k.txt"), "katakana");
+}
+
 }  // namespace
 }  // namespace orvekan::testing
 
@@ -423,6 +493,13 @@ namespace {
 class DecryptionBatchTest : public DecryptionScreenTest {
 protected:
     FilePickingPanel& Batch() { return *forms->Orvek22->Panel; }
+    // Takes the closing report of a batch off the recorded messages; its text.
+    std::string TakeSummary() {
+        if (seam.messages.empty()) return "<none>";
+        const std::string text = seam.messages.back().text;
+        seam.messages.pop_back();
+        return text;
+    }
 };
 
 TEST_F(DecryptionBatchTest, AWrongPasswordFailsEveryFileOfTheBatch) {
@@ -431,6 +508,7 @@ TEST_F(DecryptionBatchTest, AWrongPasswordFailsEveryFileOfTheBatch) {
     const Made c = MakeContainer("c.txt", "c");
     Batch().AddFiles({a.container, b.container, c.container});
     Run("wrongpwd");
+    EXPECT_EQ(TakeSummary().rfind("復号化が終わりました。\r\n完了 0 件、失敗 3 件、未処理 0 件", 0), 0u);
     ASSERT_EQ(seam.messages.size(), 3u);
     for (const PromptMessage& m : seam.messages) {
         EXPECT_EQ(m, Box("パスワードが違います。", "エラー", PromptIcon::Question));
@@ -454,6 +532,10 @@ TEST_F(DecryptionBatchTest, FilesForSeveralRecipientsStopAtTheFirstForeignOne) {
     EXPECT_EQ(ReadIfExists(outDir + "2b.txt"), "2b");
     EXPECT_FALSE(Exists(outDir + "3c.txt"));
     EXPECT_FALSE(Exists(outDir + "4d.txt"));
+    // The report names each failed file with the reason shown for it.
+    const std::string summary = TakeSummary();
+    EXPECT_NE(summary.find("完了 2 件、失敗 2 件、未処理 0 件"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("'" + foreign.container + "'  パスワードが違います。"), std::string::npos) << summary;
     EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{
                                  Box("パスワードが違います。", "エラー", PromptIcon::Question),
                                  Box("パスワードが違います。", "エラー", PromptIcon::Question)}));
@@ -495,6 +577,9 @@ TEST_F(DecryptionBatchTest, RefusedFilesAreReportedWithRunIconsAndTheBatchGoesOn
     WriteFile(dir / "plain.cry", "not a container");
     Batch().AddFiles({dir / "missing.cry", dir / "plain.cry", good.container});
     Run(kPrivate);
+    const std::string summary = TakeSummary();
+    EXPECT_NE(summary.find("'" + dir / "plain.cry" + "'  ファイルの種類が違います。"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("完了:\r\n'" + good.container + "'"), std::string::npos) << summary;
     EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{
                                  Box("ファイルがオープンできません。\r\n'" + dir / "missing.cry" + "'",
                                      "エラー", PromptIcon::Exclamation),
@@ -565,6 +650,34 @@ TEST_F(DecryptionScreenTest, TheViewerHandsAPickedContainerOver) {
     EXPECT_EQ(Text(Screen().Edit1), m.container);
     EXPECT_EQ(Text(Screen().Edit2), outDir + "v.txt");
     EXPECT_TRUE(State().startup.startupFile.empty());
+}
+
+
+TEST_F(DecryptionBatchTest, CancelLeavesNoOutputAndKeepsTheRestOfTheBatch) {
+    // Compressed, so that packing and extraction are part of the run being stopped.
+    std::string text;
+    while (text.size() < 8u * 1024 * 1024) text += "line " + std::to_string(text.size()) + "\n";
+    const Made big = MakeContainer("big.txt", text, true);
+    const Made small = MakeContainer("small.txt", "small");
+    const std::string before = ReadFile(big.container);
+    Batch().AddFiles({big.container, small.container});
+    Screen().show();
+    QTimer::singleShot(0, &Screen(), [&] {
+        seam.answers.push_back(PromptAnswer::Yes);
+        // Escape means キャンセル too.
+        QTest::keyClick(Screen().Progress, Qt::Key_Escape);
+    });
+    Run(kPrivate);
+    const std::string summary = TakeSummary();
+    EXPECT_EQ(summary, "復号化を中止しました。\r\n完了 0 件、失敗 0 件、未処理 2 件\r\n\r\n"
+                       "未処理 (入力ファイルはそのままです):\r\n'" + big.container + "'\r\n'" +
+                           small.container + "'");
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_EQ(seam.messages[0].text.rfind("処理を中止しますか？", 0), 0u);
+    EXPECT_FALSE(Exists(outDir + "big.txt"));
+    EXPECT_FALSE(Exists(outDir + "small.txt"));
+    EXPECT_EQ(ReadFile(big.container), before);
+    EXPECT_EQ(Batch().Entries(), (std::vector<std::string>{big.container, small.container}));
 }
 
 }  // namespace

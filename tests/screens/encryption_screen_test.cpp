@@ -1,6 +1,7 @@
 // The encryption screen driven through its widgets and the scripted seam: output names and their
 // clashes, the checks of a run in their order, signing, single and batch runs, the address-book
 // pick, the settings of its boxes, and a file that `orvek decrypt` gives back unchanged.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -320,6 +321,14 @@ TEST_F(EncryptionScreenTest, ABatchSkipsContainersAndEmptiesItsListAfterwards) {
     forms->Orvek12->Panel->AddFiles({in / "a.doc", in / "b.doc", in / "c.CRY", in / "gone.doc"});
     seam.ClearRecord();
     Click(screen->SpeedButton2);
+    // The batch ends with its report: the files done, and each failure with its reason.
+    ASSERT_FALSE(seam.messages.empty());
+    EXPECT_EQ(seam.messages.back().text,
+              "暗号化が終わりました。\r\n完了 2 件、失敗 2 件、未処理 0 件\r\n\r\n完了:\r\n'" + in / "a.doc" +
+                  "'\r\n'" + in / "b.doc" + "'\r\n\r\n失敗:\r\n'" + in / "c.CRY" +
+                  "'  暗号化ファイルは暗号化できません。\r\n'" + in / "gone.doc" +
+                  "'  ファイルがオープンできません。");
+    seam.messages.pop_back();
     EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{ContainerRefusedMessage(in / "c.CRY"),
                                                          CannotOpenInputMessage(in / "gone.doc")}));
     EXPECT_EQ(Header(out / "a.CRY").sourceName, "a.doc");
@@ -388,6 +397,10 @@ TEST_F(EncryptionScreenTest, ABatchNeverWritesOverItsOwnOutputs) {
                        "' に変更しました。",
                    "確認", PromptIcon::Information);
     };
+    // The batch's closing report comes last.
+    ASSERT_FALSE(seam.messages.empty());
+    EXPECT_EQ(seam.messages.back().text.rfind("暗号化が終わりました。\r\n完了 3 件、失敗 0 件、未処理 0 件", 0), 0u);
+    seam.messages.pop_back();
     EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{told("memo0.CRY"), told("memo1.CRY")}));
     const char* containers[] = {"memo.CRY", "memo0.CRY", "memo1.CRY"};
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -426,7 +439,11 @@ TEST_F(EncryptionScreenTest, ClosingDuringABatchFinishesTheCurrentFileThenCloses
     EXPECT_EQ(Header(out / "a.CRY").sourceName, "a.doc");
     EXPECT_EQ(testing::ReadIfExists(out / "b.CRY"), "<missing>");
     EXPECT_EQ(forms->Orvek12->Panel->Entries(), (std::vector<std::string>{in / "b.doc", in / "c.doc"}));
-    EXPECT_TRUE(seam.messages.empty());
+    // The second start was told that a run goes on; the report names the files left alone.
+    ASSERT_EQ(seam.messages.size(), 2u);
+    EXPECT_EQ(seam.messages[0], RunGoingOnMessage());
+    EXPECT_EQ(seam.messages[1].text.rfind("暗号化を中止しました。\r\n完了 1 件、失敗 0 件、未処理 2 件", 0), 0u)
+        << seam.messages[1].text;
     EXPECT_FALSE(screen->Progress->isVisible());
 }
 
@@ -438,6 +455,9 @@ TEST_F(EncryptionScreenTest, ABatchWithoutPasswordReportsOncePerPlainFile) {
     forms->Orvek12->Panel->AddFiles({in / "a.doc", in / "b.doc"});
     Click(screen->SpeedButton2);
     const PromptMessage noPassword = Box("パスワードの入力がありません！", "エラー", PromptIcon::Question);
+    ASSERT_EQ(seam.messages.size(), 3u);
+    EXPECT_EQ(seam.messages.back().text.rfind("暗号化が終わりました。\r\n完了 0 件、失敗 2 件、未処理 0 件", 0), 0u);
+    seam.messages.pop_back();
     EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{noPassword, noPassword}));
     EXPECT_EQ(forms->Orvek12->Panel->Count(), 0);
 }
@@ -597,6 +617,115 @@ TEST_F(EncryptionScreenTest, AFileEncryptedHereDecryptsWithTheCommandLineTool) {
         EXPECT_EQ(st.st_mtime, 1700000000);
         std::remove(decrypted.c_str());
     }
+}
+
+
+// The names in a folder, "." and ".." aside.
+std::vector<std::string> ListFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* d = opendir(folder.c_str());
+    while (dirent* e = readdir(d)) {
+        const std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+    return names;
+}
+
+// A file large enough that its packing is under way when the event loop first turns.
+std::string SlowToPack() { return testing::RandomBytes(24u * 1024 * 1024, 21); }
+
+TEST_F(EncryptionScreenTest, CancelStopsTheBatchKeepsEveryInputAndReportsTheFilesLeft) {
+    Formats(true, true);
+    screen->CheckBox8->setChecked(true);
+    const std::string big = SlowToPack();
+    WriteFile(in / "a.doc", big);
+    for (const char* name : {"b.doc", "c.doc"}) WriteFile(in / name, name);
+    WriteFile(in / "d.doc", "added while the run went on");
+    FillRecipient();
+    forms->Orvek12->Panel->AddFiles({in / "a.doc", in / "b.doc", in / "c.doc"});
+    screen->show();
+    bool buttonShown = false;
+    QTimer::singleShot(0, screen, [&] {
+        // A file dropped on the batch list meanwhile, then キャンセル, confirmed.
+        forms->Orvek12->Panel->AddFiles({in / "d.doc"});
+        buttonShown = screen->Progress->isVisible() && screen->Progress->CancelButton->isEnabled();
+        seam.answers.push_back(PromptAnswer::Yes);
+        Click(screen->Progress->CancelButton);
+    });
+    Click(screen->SpeedButton2);
+    EXPECT_TRUE(buttonShown);
+    ASSERT_EQ(seam.messages.size(), 2u);
+    EXPECT_EQ(seam.messages[0].text.rfind("処理を中止しますか？", 0), 0u);
+    EXPECT_EQ(seam.messages[0].buttons, PromptButtons::YesNo);
+    EXPECT_EQ(seam.messages[1].text,
+              "暗号化を中止しました。\r\n完了 0 件、失敗 0 件、未処理 3 件\r\n\r\n"
+              "未処理 (入力ファイルはそのままです):\r\n'" + in / "a.doc" + "'\r\n'" + in / "b.doc" +
+                  "'\r\n'" + in / "c.doc" + "'");
+    // Nothing written, nothing staged; the inputs as they were, all still in the list with the
+    // file added during the run.
+    EXPECT_TRUE(ListFolder(out.path()).empty());
+    EXPECT_EQ(ReadFile(in / "a.doc"), big);
+    EXPECT_EQ(forms->Orvek12->Panel->Entries(),
+              (std::vector<std::string>{in / "a.doc", in / "b.doc", in / "c.doc", in / "d.doc"}));
+    EXPECT_FALSE(screen->Progress->isVisible());
+    EXPECT_FALSE(screen->Running());
+}
+
+TEST_F(EncryptionScreenTest, ClosingTheLauncherDuringARunAsksThenStopsTheRun) {
+    Formats(true, false);
+    screen->CheckBox8->setChecked(true);
+    WriteFile(in / "a.doc", SlowToPack());
+    FillRecipient();
+    screen->show();
+    forms->Orvekan->show();
+    bool closedLauncher = true;
+    bool closedAtFirst = true;
+    bool ended = false;
+    QObject::connect(forms->Orvekan.get(), &TOrvekan::LauncherClosed, [&] { ended = true; });
+    QTimer::singleShot(0, screen, [&] {
+        // "No" keeps the program and its run; "Yes" stops the run and closes.
+        seam.answers.push_back(PromptAnswer::No);
+        closedAtFirst = forms->Orvekan->close();
+        seam.answers.push_back(PromptAnswer::Yes);
+        closedLauncher = forms->Orvekan->close();
+    });
+    Open(in / "a.doc");
+    Click(screen->SpeedButton2);
+    EXPECT_FALSE(closedAtFirst);
+    EXPECT_TRUE(closedLauncher);
+    EXPECT_TRUE(ended);
+    ASSERT_GE(seam.messages.size(), 2u);
+    EXPECT_EQ(seam.messages[0].text, "処理を実行中です。処理を中止して終了しますか？");
+    EXPECT_EQ(seam.messages[1].text, seam.messages[0].text);
+    EXPECT_TRUE(ListFolder(out.path()).empty());
+    EXPECT_TRUE(FileExists(in / "a.doc"));
+    // The encryption screen closed with the launcher once its run had stopped.
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_FALSE(screen->Running());
+}
+
+
+TEST_F(EncryptionScreenTest, AnAddressBookPickDuringABatchWaitsUntilTheBatchEnds) {
+    Formats(true, false);
+    screen->CheckBox8->setChecked(true);
+    WriteFile(in / "a.doc", testing::RandomBytes(4u * 1024 * 1024, 22));
+    WriteFile(in / "b.doc", "b");
+    FillRecipient();
+    forms->Orvek12->Panel->AddFiles({in / "a.doc", in / "b.doc"});
+    screen->show();
+    QTimer::singleShot(0, screen, [&] {
+        State().addressBook.pickedName = "別の人";
+        State().addressBook.pickedPublicPassword = "Zy8xWv7u";
+        screen->FormActivate();
+    });
+    Click(screen->SpeedButton2);
+    for (const char* name : {"a.CRY", "b.CRY"}) {
+        EXPECT_EQ(Header(out / name).toName, "宛先の人") << name;
+        EXPECT_EQ(Header(out / name).toPublicPassword, kRecipient) << name;
+    }
+    screen->FormActivate();
+    EXPECT_EQ(Field(screen->Edit6), "別の人");
 }
 
 }  // namespace

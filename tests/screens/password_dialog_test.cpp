@@ -99,6 +99,9 @@ TEST_F(PasswordDialogTest, OkRefusesAResultThatWasNotCalculatedHere) {
         {"calculated, then edited by hand", true, "ABCDEFGH", changed},
         {"both typed, never calculated", false, QString::fromStdString(DerivePassword(0, "hidamari")), changed},
         {"result too short", true, "ABC", missing},
+        // Eight characters that no derivation gives (a blank, a symbol) were edited by hand.
+        {"eight with a blank", true, "ABC DEFG", changed},
+        {"eight with a symbol", true, "ABC#DEFG", changed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QTest>
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 
 #include "screens/pipeline_runner.h"
@@ -104,6 +107,53 @@ TEST(ProgressDialogTest, ShowsTheFileItsNumberAndThePercentage) {
     EXPECT_TRUE(dialog.isVisible());
     dialog.End();
     EXPECT_FALSE(dialog.isVisible());
+}
+
+
+// キャンセル, Escape and the close button all ask first; only "yes" stops the run, once.
+TEST(ProgressDialogTest, EveryWayToStopAsksFirstAndStopsTheJobOnYes) {
+    ScriptedUiSeam seam;
+    PipelineRunner runner(seam);
+    TProgressDialog dialog("暗号化", nullptr, &seam);
+    QObject::connect(&dialog, &TProgressDialog::CancelRequested, &runner, &PipelineRunner::Cancel);
+    dialog.Begin(2);
+    dialog.ShowFile(1, "/home/someone/a.doc");
+    ASSERT_NE(dialog.CancelButton, nullptr);
+    const std::function<void()> ways[] = {
+        [&] { QTest::mouseClick(dialog.CancelButton, Qt::LeftButton); },
+        [&] { QTest::keyClick(&dialog, Qt::Key_Escape); },
+        [&] { dialog.close(); },
+    };
+    for (const auto& way : ways) {
+        seam.ClearRecord();
+        seam.answers = {PromptAnswer::No};
+        way();
+        ASSERT_EQ(seam.messages.size(), 1u);
+        EXPECT_EQ(seam.messages[0].buttons, PromptButtons::YesNo);
+        EXPECT_FALSE(dialog.Cancelling());
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(runner.Cancelled());
+    }
+    seam.ClearRecord();
+    seam.answers = {PromptAnswer::Yes};
+    // The job runs until it sees the stop, which comes from the dialog while it waits.
+    QTimer::singleShot(0, &dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    bool sawStop = false;
+    ASSERT_TRUE(runner.Run([&](const ProgressCallback&, UserPrompt&) {
+        while (!runner.CancelFlag()->load()) QThread::msleep(2);
+        sawStop = true;
+    }));
+    EXPECT_TRUE(sawStop);
+    EXPECT_TRUE(dialog.Cancelling());
+    EXPECT_FALSE(dialog.CancelButton->isEnabled());
+    EXPECT_EQ(dialog.Label2->text().toStdString(), "中止しています...");
+    // A second ask while stopping asks nothing more; a new run starts with the flag down.
+    dialog.close();
+    EXPECT_EQ(seam.messages.size(), 1u);
+    runner.ClearCancel();
+    dialog.Begin(1);
+    EXPECT_FALSE(runner.Cancelled());
+    EXPECT_TRUE(dialog.CancelButton->isEnabled());
 }
 
 }  // namespace

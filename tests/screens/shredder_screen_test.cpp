@@ -215,6 +215,8 @@ TEST_F(ShredderTest, FilesDroppedOnTheLauncherReachTheList) {
     static_cast<QObject*>(&launcher)->event(&drop);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(Panel().Entries(), (std::vector<std::string>{File("folder"), File("x.txt")}));
+    // The shredder comes forward: the person sees where the files went.
+    EXPECT_TRUE(forms->Orvekshu->isVisible());
 }
 
 }  // namespace
