@@ -157,7 +157,8 @@ int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string
                         const WorkRunner& runner, BatchQuestions* questions, BatchReport* report) {
     BatchReport ignored;
     BatchReport& outcomes = report != nullptr ? *report : ignored;
-    RecordingPrompt prompt(screenPrompt);
+    // A batch's questions may stop it; its messages are recorded for the closing report too.
+    RecordingPrompt prompt(questions ? static_cast<UserPrompt&>(*questions) : screenPrompt);
     // One file's outcome; false when the run was stopped before or during it.
     auto note = [&](const std::string& path, int status, const std::string& reason) {
         if (status == static_cast<int>(DecryptStatus::kCancelled)) {
@@ -189,7 +190,7 @@ int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string
     int status = -1;
     std::string reason;
     if (!batch.empty()) {
-        UserPrompt& asker = questions ? static_cast<UserPrompt&>(*questions) : prompt;
+        UserPrompt& asker = prompt;
         // What the batch has written: a later container naming the same file never replaces it.
         RunOutputs made;
         for (size_t i = 0; i < batch.size(); ++i) {

@@ -374,7 +374,9 @@ TEST_F(EncryptionScreenTest, ABatchOverwriteQuestionAnswersForTheRestOrStopsTheB
     EXPECT_TRUE(encrypted("a"));
     for (const char* n : {"b", "c", "d"}) EXPECT_FALSE(encrypted(n)) << n;
     EXPECT_EQ(forms->Orvek12->Panel->Entries(), (std::vector<std::string>{inputs.begin() + 1, inputs.end()}));
-    EXPECT_TRUE(seam.messages.size() == 2u) << "only the two questions, no refusal";
+    // The two questions, no refusal, then the closing report of the stopped batch.
+    ASSERT_EQ(seam.messages.size(), 3u);
+    EXPECT_EQ(seam.messages[2].text.rfind("暗号化を中止しました。", 0), 0u) << seam.messages[2].text;
 }
 
 TEST_F(EncryptionScreenTest, ABatchNeverWritesOverItsOwnOutputs) {
