@@ -63,7 +63,8 @@ TEST(CipherChunks, EveryFormGivesThePortableBytesAndSums) {
                     ASSERT_EQ(got.sums, want.sums);
                     const std::string cipherText(want.bytes.begin(), want.bytes.end());
                     const Ciphered back = RunChunks(path, false, cipherText, length, chunkLength, key, first);
-                    ASSERT_EQ(0, std::memcmp(back.bytes.data(), input.data(), length));
+                    ASSERT_EQ(back.bytes.size(), length);
+                    ASSERT_EQ(std::string(back.bytes.begin(), back.bytes.end()), input.substr(0, length));
                     ASSERT_EQ(back.sums, want.sums);  // deciphering checksums the cipher text
                 }
             }
