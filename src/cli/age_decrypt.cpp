@@ -123,18 +123,7 @@ int DecryptAgeFiles(const ParsedArguments& parsed, const std::vector<std::string
         }
         const SettledOutput settled =
             SettleDecryptionOutput(directory, PlainName(input), parsed.operands, prompt, &made);
-        if (settled.refusal == OutputRefusal::kSameAsInput) {
-            PrintError("入出力のファイル名が同じです。復号化できません。\r\n'" + input + "'");
-            fail(kExitFailure);
-            continue;
-        }
-        if (settled.refusal == OutputRefusal::kHiddenName) {
-            PrintError("隠しファイルの名前のため、復号化しませんでした。\r\n'" + input + "'");
-            fail(kExitFailure);
-            continue;
-        }
-        if (settled.path.empty()) {
-            PrintError("出力ファイルの指定がありません！\r\n'" + input + "'");
+        if (DecryptionOutputRefused(settled, input)) {
             fail(kExitFailure);
             continue;
         }

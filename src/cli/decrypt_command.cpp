@@ -164,18 +164,7 @@ int DecryptCommand(const Args& args) {
         const SettledOutput settled =
             SettleDecryptionOutput(directory, summary.header.sourceName, parsed.operands, prompt, &made);
         summary.renameOnExtract = settled.renamed;
-        if (settled.refusal == OutputRefusal::kSameAsInput) {
-            PrintError("入出力のファイル名が同じです。復号化できません。\r\n'" + input + "'");
-            worse(kExitFailure);
-            continue;
-        }
-        if (settled.refusal == OutputRefusal::kHiddenName) {
-            PrintError("隠しファイルの名前のため、復号化しませんでした。\r\n'" + input + "'");
-            worse(kExitFailure);
-            continue;
-        }
-        if (settled.path.empty()) {
-            PrintError("出力ファイルの指定がありません！\r\n'" + input + "'");
+        if (DecryptionOutputRefused(settled, input)) {
             worse(kExitFailure);
             continue;
         }

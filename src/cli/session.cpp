@@ -157,6 +157,19 @@ std::string Session::encryptDir() const { return State().settings.encryptDir; }
 std::string Session::decryptDir() const { return State().settings.decryptDir; }
 std::string Session::ownPublicPassword() const { return State().startup.ownPublicPassword; }
 
+bool DecryptionOutputRefused(const SettledOutput& settled, const std::string& input) {
+    if (settled.refusal == OutputRefusal::kSameAsInput) {
+        PrintError("入出力のファイル名が同じです。復号化できません。\r\n'" + input + "'");
+    } else if (settled.refusal == OutputRefusal::kHiddenName) {
+        PrintError("隠しファイルの名前のため、復号化しませんでした。\r\n'" + input + "'");
+    } else if (settled.path.empty()) {
+        PrintError("出力ファイルの指定がありません！\r\n'" + input + "'");
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool RemoveInputAfterOutput(const std::string& input, const std::string& outputNote) {
     const ShredResult shred = ShredFile(0, input);
     if (shred == ShredResult::kShredded) return true;

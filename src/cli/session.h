@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/arguments.h"
+#include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
 #include "store/instance_lock.h"
@@ -42,6 +43,10 @@ int HelpOrUsageError(const ParsedArguments& parsed, const char* usage,
 // The output folder with a trailing "/": the option's value, else the configured folder, else
 // the current directory. Empty (after a message) when none can be had.
 std::string OutputDirectory(const std::optional<std::string>& option, const std::string& configured);
+
+// A decryption output that settling refused: says why (naming `input`) and returns true. False
+// when `settled` has a path to write.
+bool DecryptionOutputRefused(const SettledOutput& settled, const std::string& input);
 
 // --delete-input: shreds `input` once its outputs are committed. A file with other names loses
 // only this name (and the person is told). False, after a message that ends with `outputNote`
