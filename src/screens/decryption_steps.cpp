@@ -41,14 +41,17 @@ bool Stopped(const DecryptionSetup& setup) {
 // error the run showed.
 int DecryptPrepared(const std::string& input, const std::string& output, bool deleteAfter,
                     DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
-                    const WorkRunner& runner, std::string& reason) {
+                    const WorkRunner& runner, const std::string& ownPublicPassword, std::string& reason) {
     // A field emptied by a wrong password in a batch fails the check like any wrong password.
     const std::string password = PrivatePassword::FromTyped(view.Password()).bytes();
     DecryptionRun run;
     const bool ran = runner(input, [&](const PipelineContext& context, UserPrompt& asker) {
         RecordingPrompt recorded(asker);
         run = RunDecryption(context, state.containerSummary, state.passwordFailures, input, output, password);
-        if (const auto message = DecryptionRunMessage(run, input, output)) recorded.Show(*message);
+        const std::string& recipient = state.containerSummary.header.toPublicPassword;
+        const std::string elsewhere =
+            !ownPublicPassword.empty() && recipient != ownPublicPassword ? recipient : std::string();
+        if (const auto message = DecryptionRunMessage(run, input, output, elsewhere)) recorded.Show(*message);
         reason = recorded.TakeReason();
     });
     // Only one run at a time: the screen never starts a second one.
@@ -225,7 +228,8 @@ int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string
                 continue;
             }
             const RunOutputs::Before before = RunOutputs::Look(prepared);
-            status = DecryptPrepared(path, prepared, deleteAfter, state, view, asker, runner, reason);
+            status = DecryptPrepared(path, prepared, deleteAfter, state, view, asker, runner, setup.ownPublicPassword,
+                                     reason);
             made.RecordIfMade(before);
             if (questions) questions->FileDone();
             if (!note(path, status, reason)) {
@@ -245,7 +249,8 @@ int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string
                                PromptIcon::Exclamation));
         view.ShowOutput("");
     } else {
-        status = DecryptPrepared(input, output, deleteAfter, state, view, prompt, runner, reason);
+        status = DecryptPrepared(input, output, deleteAfter, state, view, prompt, runner, setup.ownPublicPassword,
+                                 reason);
         note(input, status, reason);
     }
     if (status == 0) view.ClearScreen();

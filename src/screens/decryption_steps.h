@@ -57,6 +57,7 @@ struct DecryptionSetup {
     bool archiverAvailable = true;
     // The run's stop flag: a batch takes no further file once it is set.
     const std::atomic<bool>* cancel = nullptr;
+    std::string ownPublicPassword;  // tells a container addressed to somebody else
 };
 
 // Probes the first of `inputPaths`, shows its header, settles the output name, which may be

@@ -192,7 +192,8 @@ void TOrvek2::FormClose() {
 
 DecryptionSetup TOrvek2::Setup() const {
     return DecryptionSetup{State().settings.homeDir, State().settings.decryptDir,
-                           State().startup.archiverAvailable != 0, runner_->CancelFlag()};
+                           State().startup.archiverAvailable != 0, runner_->CancelFlag(),
+                           State().startup.ownPublicPassword};
 }
 
 void TOrvek2::CancelRun() { runner_->Cancel(); }

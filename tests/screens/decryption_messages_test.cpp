@@ -58,6 +58,13 @@ TEST(DecryptionMessagesTest, EachOutcomeHasItsMessage) {
         // Compared whole: text, caption, icon and buttons.
         EXPECT_EQ(DecryptionRunMessage(c.run, c.input, "/out/見積書.xlsx"), c.expected) << static_cast<int>(c.run.decryptStatus);
     }
+    // A container addressed to somebody else: the wrong password says why, the others are as above.
+    EXPECT_EQ(DecryptionRunMessage(Stopped(RunStatus::kWrongPassword), input, "/out/見積書.xlsx", "Ab3dE9xZ"),
+              Box("パスワードが違います。\r\nこの暗号化ファイルはあなた宛てではありません (宛先の公開パスワード: Ab3dE9xZ)。\r\n'" +
+                      input + "'",
+                  "エラー", PromptIcon::Question));
+    EXPECT_EQ(DecryptionRunMessage(Ran(DecryptStatus::kTampered), input, "/out/見積書.xlsx", "Ab3dE9xZ"),
+              DecryptionRunMessage(Ran(DecryptStatus::kTampered), input, "/out/見積書.xlsx"));
 }
 
 }  // namespace

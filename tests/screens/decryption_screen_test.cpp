@@ -46,6 +46,8 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         StartNormally();
+        // The containers made here are addressed to this person, unless a test says otherwise.
+        State().startup.ownPublicPassword = DerivePassword(0, kPrivate);
         outDir = State().settings.decryptDir;
         seam.ClearRecord();
     }
@@ -536,8 +538,12 @@ TEST_F(DecryptionBatchTest, FilesForSeveralRecipientsStopAtTheFirstForeignOne) {
     const std::string summary = TakeSummary();
     EXPECT_NE(summary.find("完了 2 件、失敗 2 件、未処理 0 件"), std::string::npos) << summary;
     EXPECT_NE(summary.find("'" + foreign.container + "'  パスワードが違います。"), std::string::npos) << summary;
+    // The foreign file says whom it is for; the next one, the person's own, fails on the
+    // emptied field with the plain message.
     EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{
-                                 Box("パスワードが違います。", "エラー", PromptIcon::Question),
+                                 Box("パスワードが違います。\r\nこの暗号化ファイルはあなた宛てではありません (宛先の公開パスワード: " +
+                                         DerivePassword(0, "anotherp") + ")。\r\n'" + foreign.container + "'",
+                                     "エラー", PromptIcon::Question),
                                  Box("パスワードが違います。", "エラー", PromptIcon::Question)}));
     EXPECT_EQ(Batch().Count(), 0);
 }
