@@ -53,36 +53,38 @@ AgeStatus WriteStaged(const InFile& in, const std::string& inputPath, const File
     return before.Unchanged(in.Descriptor(), inputPath) ? AgeStatus::kOk : AgeStatus::kInputChanged;
 }
 
-}  // namespace
-
-AgeStatus EncryptAgeFile(const PipelineContext& context, const AgeEncryptFileRequest& request) {
+// Opens `inputPath`, reports the start, and runs `run(source, sink, options)` into a staged
+// `outputPath`: the frame both directions share.
+template <typename Run>
+AgeStatus RunAgeFile(const PipelineContext& context, const std::string& inputPath,
+                     const std::string& outputPath, Run run) {
     InFile in;
-    if (!in.Open(request.inputPath)) return AgeStatus::kCannotOpen;
+    if (!in.Open(inputPath)) return AgeStatus::kCannotOpen;
     const std::optional<FileSnapshot> before = FileSnapshot::Of(in.Descriptor());
     if (!before) return AgeStatus::kCannotOpen;
     const int64_t size = in.Size();
     const uint64_t total = size > 0 ? static_cast<uint64_t>(size) : 0;
     AgeFileSource source(in);
     if (context.progress) context.progress(0, total);
-    return WriteStaged(in, request.inputPath, *before, request.outputPath, [&](OutFile& out) {
-        return EncryptAge(source, request.encryption, FileSink(out),
-                          StreamOptions(context, source, total));
+    return WriteStaged(in, inputPath, *before, outputPath, [&](OutFile& out) {
+        return run(source, FileSink(out), StreamOptions(context, source, total));
     });
 }
 
+}  // namespace
+
+AgeStatus EncryptAgeFile(const PipelineContext& context, const AgeEncryptFileRequest& request) {
+    return RunAgeFile(context, request.inputPath, request.outputPath,
+                      [&](AgeFileSource& source, const AgeSink& sink, const AgeStreamOptions& options) {
+                          return EncryptAge(source, request.encryption, sink, options);
+                      });
+}
+
 AgeStatus DecryptAgeFile(const PipelineContext& context, const AgeDecryptFileRequest& request) {
-    InFile in;
-    if (!in.Open(request.inputPath)) return AgeStatus::kCannotOpen;
-    const std::optional<FileSnapshot> before = FileSnapshot::Of(in.Descriptor());
-    if (!before) return AgeStatus::kCannotOpen;
-    const int64_t size = in.Size();
-    const uint64_t total = size > 0 ? static_cast<uint64_t>(size) : 0;
-    AgeFileSource source(in);
-    if (context.progress) context.progress(0, total);
-    return WriteStaged(in, request.inputPath, *before, request.outputPath, [&](OutFile& out) {
-        return DecryptAge(source, AgeForm::kAuto, request.identities, FileSink(out),
-                          StreamOptions(context, source, total));
-    });
+    return RunAgeFile(context, request.inputPath, request.outputPath,
+                      [&](AgeFileSource& source, const AgeSink& sink, const AgeStreamOptions& options) {
+                          return DecryptAge(source, AgeForm::kAuto, request.identities, sink, options);
+                      });
 }
 
 AgeFileKind RecogniseAgeFile(const std::string& path) {
