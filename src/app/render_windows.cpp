@@ -23,6 +23,7 @@
 #include <string>
 
 #include "common/cp932.h"
+#include "engine/age_pipelines.h"
 #include "engine/pipelines.h"
 #include "mail/mail_forms.h"
 #include "mail/mail_text.h"
@@ -35,6 +36,8 @@
 #include "mail/orvek_mail5.h"
 #include "screens/about_box.h"
 #include "screens/add_book.h"
+#include "screens/age_decryption_messages.h"
+#include "screens/age_passphrase_query.h"
 #include "screens/forms.h"
 #include "screens/help_window.h"
 #include "screens/file_picking_panel.h"
@@ -53,6 +56,7 @@
 #include "screens/orvekan_main.h"
 #include "screens/qt_ui_seam.h"
 #include "screens/widget_support.h"
+#include "store/age_identity_store.h"
 #include "store/own_password_store.h"
 #include "store/program_state.h"
 #include "store/settings_file.h"
@@ -414,6 +418,27 @@ int main(int argc, char** argv) {
         nullptr);
     Save(shred.get(), "23-shredder-question");
     forms.Orvekshu->hide();
+
+    // An age file sent to the person's own identity, prepared on the decryption screen; the
+    // passphrase dialog and the message for a file addressed to somebody else.
+    AgeIdentity own;
+    CreateOwnAgeIdentity(State().startup.programDir, own);
+    AgeEncryptFileRequest sealAge;
+    sealAge.inputPath = report;
+    sealAge.outputPath = sent + "/議事録.doc.age";
+    sealAge.encryption.recipients = {own.recipient()};
+    EncryptAgeFile(context, sealAge);
+    State().startup.startupFile = sealAge.outputPath;
+    decrypt.FormActivate();
+    decrypt.Edit4->clear();  // an age file takes no private password
+    Save(&decrypt, "24-decrypt-age");
+    decrypt.hide();
+    TAgePassphraseQuery passphrase(sent + "/見積書.xls.age", nullptr);
+    Save(&passphrase, "25-age-passphrase");
+    passphrase.hide();
+    auto notAddressed = MakeMessageBox(
+        *AgeRunMessage(AgeRunOutcome{AgeStatus::kNoMatch}, sealAge.outputPath, "", ""), nullptr);
+    Save(notAddressed.get(), "26-message-age-not-addressed");
 
     RenderMailWindows(forms);
     return 0;
