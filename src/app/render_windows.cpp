@@ -433,7 +433,7 @@ int main(int argc, char** argv) {
     decrypt.Edit4->clear();  // an age file takes no private password
     Save(&decrypt, "24-decrypt-age");
     decrypt.hide();
-    TAgePassphraseQuery passphrase(sent + "/見積書.xls.age", nullptr);
+    TAgePassphraseQuery passphrase("'見積書.xls.age'", nullptr);
     Save(&passphrase, "25-age-passphrase");
     passphrase.hide();
     auto notAddressed = MakeMessageBox(

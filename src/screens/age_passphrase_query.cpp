@@ -10,7 +10,7 @@
 
 namespace orvekan {
 
-TAgePassphraseQuery::TAgePassphraseQuery(const std::string& path, QWidget* parent)
+TAgePassphraseQuery::TAgePassphraseQuery(const std::string& what, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
     setObjectName("AgePassphraseQuery");
@@ -18,12 +18,11 @@ TAgePassphraseQuery::TAgePassphraseQuery(const std::string& path, QWidget* paren
     setFixedSize(420, 150);
 
     Label1 = Place<QLabel>(this, "Label1", {12, 12, 396, 22},
-                           Q("パスフレーズで暗号化された age 形式のファイルです。"));
+                           Q("パスフレーズで暗号化された age 形式のデータです。"));
     Label2 = Place<QLabel>(this, "Label2", {12, 36, 396, 22});
     // Long names are cut in the middle, where they differ least.
-    const QString name = Q(std::string(PathName(path)));
-    Label2->setText(Label2->fontMetrics().elidedText("'" + name + "'", Qt::ElideMiddle, 396));
-    Label2->setToolTip(Q(path));
+    Label2->setText(Label2->fontMetrics().elidedText(Q(what), Qt::ElideMiddle, 396));
+    Label2->setToolTip(Q(what));
     Label3 = Place<QLabel>(this, "Label3", {12, 70, 90, 24}, Q("パスフレーズ"));
     Edit1 = Place<QLineEdit>(this, "Edit1", {104, 70, 304, 24});
     Edit1->setEchoMode(QLineEdit::Password);
@@ -41,7 +40,11 @@ TAgePassphraseQuery::TAgePassphraseQuery(const std::string& path, QWidget* paren
 }
 
 std::optional<std::string> TAgePassphraseQuery::Ask(UiSeam& seam, const std::string& path, QWidget* parent) {
-    TAgePassphraseQuery dialog(path, parent);
+    return AskFor(seam, "'" + std::string(PathName(path)) + "'", parent);
+}
+
+std::optional<std::string> TAgePassphraseQuery::AskFor(UiSeam& seam, const std::string& what, QWidget* parent) {
+    TAgePassphraseQuery dialog(what, parent);
     const bool accepted = seam.RunModal(dialog) == QDialog::Accepted && !dialog.Edit1->text().isEmpty();
     std::optional<std::string> passphrase;
     if (accepted) passphrase = S(dialog.Edit1->text());

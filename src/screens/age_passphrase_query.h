@@ -18,14 +18,18 @@ class UiSeam;
 class TAgePassphraseQuery : public QDialog {
     Q_OBJECT
 public:
-    TAgePassphraseQuery(const std::string& path, QWidget* parent);
+    // `what` names what is to be opened, under the question: a file's name in quotes, or the
+    // mail.
+    TAgePassphraseQuery(const std::string& what, QWidget* parent);
 
     // Shows the dialog through `seam` for the file `path`; the passphrase typed, or nullopt
     // when the person cancelled.
     static std::optional<std::string> Ask(UiSeam& seam, const std::string& path, QWidget* parent);
+    // The same for what `what` names.
+    static std::optional<std::string> AskFor(UiSeam& seam, const std::string& what, QWidget* parent);
 
     QLabel* Label1;        // what is asked
-    QLabel* Label2;        // the file's name
+    QLabel* Label2;        // what is to be opened
     QLabel* Label3;        // "パスフレーズ"
     QLineEdit* Edit1;      // the passphrase
     QPushButton* OKBtn;
