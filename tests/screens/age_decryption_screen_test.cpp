@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -239,6 +240,26 @@ TEST_F(AgeDecryptionScreenTest, FilesThatCannotBeReadOrOpenedAreRefusedWithTheir
                                                   sealed + "'",
                                               "エラー", PromptIcon::Exclamation)}));
     EXPECT_TRUE(FolderNames(outDir).empty());
+}
+
+// "復号化後に削除する" shreds an age file only after it opened, as it does a container.
+TEST_F(AgeDecryptionScreenTest, DeletionAfterTheRunTakesOnlyAFileThatOpened) {
+    const std::string mine = Seal("d.txt", "delete me");
+    const std::string foreign = Seal("e.txt", "keep me", AgeIdentity::Generate());
+    Screen().CheckBox6->setChecked(true);
+    Open(mine);
+    seam.answers.push_back(PromptAnswer::Yes);
+    Run();
+    EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{Box("ファイルを裁断します｡よろしいですか？\r\n'" + mine + "'",
+                                                             "確認", PromptIcon::Question, PromptButtons::YesNo)}));
+    EXPECT_FALSE(Exists(mine));
+    EXPECT_EQ(ReadIfExists(outDir + "d.txt"), "delete me");
+    seam.ClearRecord();
+    Open(foreign);
+    Run();
+    ASSERT_EQ(seam.messages.size(), 1u) << "no shredding question after a failure";
+    EXPECT_EQ(seam.messages[0].caption, "エラー");
+    EXPECT_TRUE(Exists(foreign));
 }
 
 // One batch of containers and age files: each opens its own way, the private password serves
