@@ -78,14 +78,24 @@ public:
     bool Start(const uint8_t* data, size_t n) {
         if (!Wait()) return false;
         try {
-            pending_ = std::async(std::launch::async, [this, data, n] { return out_(data, n); });
+            pending_ = std::async(std::launch::async, [this, data, n] { return WriteSlices(data, n); });
         } catch (const std::system_error&) {
-            ok_ = out_(data, n);
+            ok_ = WriteSlices(data, n);
         }
         return ok_;
     }
 
 private:
+    // Writes of a chunk's size: copying a batch into the file in one large write costs the
+    // kernel several times as much (measured: 1 GiB in 4 MiB writes took three times the
+    // system time of 64 KiB writes), as neither side of the copy stays in the cache.
+    bool WriteSlices(const uint8_t* data, size_t n) const {
+        for (size_t done = 0; done < n; done += kAgeChunkSize) {
+            if (!out_(data + done, std::min(kAgeChunkSize, n - done))) return false;
+        }
+        return true;
+    }
+
     const AgeSink& out_;
     std::future<bool> pending_;
     bool ok_ = true;
