@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include "common/file_name.h"
@@ -17,6 +18,7 @@
 #include "screens/file_picking_panel.h"
 #include "screens/orvek2.h"
 #include "screens/orvek22.h"
+#include "screens/progress_dialog.h"
 #include "store/age_identity_store.h"
 #include "support/age_command.h"
 #include "window_test_support.h"
@@ -295,6 +297,27 @@ TEST_F(AgeDecryptionScreenTest, ABatchMixesContainersAndAgeFiles) {
     ASSERT_FALSE(seam.messages.empty());
     EXPECT_EQ(seam.messages.front(), Box("パスワードを入力してください。", "エラー", PromptIcon::Question));
     EXPECT_EQ(Batch().Entries(), (std::vector<std::string>{container, mine})) << "nothing was run";
+}
+
+// A stop during an age file's run: nothing is written, no staged file stays, the file and the
+// rest of the batch stay where they were.
+TEST_F(AgeDecryptionScreenTest, CancelLeavesNoOutputAndKeepsTheRestOfTheBatch) {
+    const std::string big = Seal("big.bin", std::string(24u * 1024 * 1024, 'x'));
+    const std::string small = Seal("small.txt", "small");
+    const std::string before = ReadFile(big);
+    Batch().AddFiles({big, small});
+    Screen().show();
+    QTimer::singleShot(0, &Screen(), [&] {
+        seam.answers.push_back(PromptAnswer::Yes);
+        QTest::keyClick(Screen().Progress, Qt::Key_Escape);
+    });
+    Run();
+    ASSERT_FALSE(seam.messages.empty());
+    EXPECT_EQ(seam.messages.back().text.rfind("復号化を中止しました。\r\n完了 0 件、失敗 0 件、未処理 2 件", 0), 0u)
+        << seam.messages.back().text;
+    EXPECT_TRUE(FolderNames(outDir).empty()) << FolderNames(outDir).front();
+    EXPECT_TRUE(ReadFile(big) == before);
+    EXPECT_EQ(Batch().Entries(), (std::vector<std::string>{big, small}));
 }
 
 }  // namespace
