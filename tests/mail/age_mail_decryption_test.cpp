@@ -174,5 +174,18 @@ TEST_F(AgeMailTest, EachFailureIsToldAndNothingOfTheMailIsShown) {
     EXPECT_TRUE(NoWorkFiles());
 }
 
+TEST_F(AgeMailTest, AnAgeArmourFileLoadsIntoTheCipherPane) {
+    const std::string armour = Seal(EncodeMailText("読み込んだメール\n"), std::nullopt);
+    WriteFile(dir / "received.age", armour);
+    Editor().RichEdit1->setPlainText("old");
+    seam.fileNames.push_back(dir / "received.age");
+    Click(Editor().SpeedButton5);
+    EXPECT_TRUE(seam.messages.empty()) << seam.messages.front().text;
+    EXPECT_EQ(Text(Editor().RichEdit2), armour);
+    EXPECT_TRUE(Text(Editor().RichEdit1).empty());
+    Click(Editor().SpeedButton8);
+    EXPECT_EQ(Text(Editor().RichEdit1), "読み込んだメール\n");
+}
+
 }  // namespace
 }  // namespace orvekan::testing
