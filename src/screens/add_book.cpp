@@ -251,6 +251,7 @@ void TAddBook::SpeedButton4Click() {
         Edit4->setText(Q(e.mailAddress));
         Edit5->setText(Q(e.other));
         Edit6->setText(Q(e.name.empty() ? std::string() : ageBook_.Find(e.name).value_or("")));
+        Edit6->setCursorPosition(0);
     }
     editMode_ = 2;
 }

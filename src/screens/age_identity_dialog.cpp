@@ -91,6 +91,7 @@ void TAgeIdentityDialog::ShowStored() {
     const bool stored = status != IdentityStoreStatus::kMissing;
     Edit1->setText(status == IdentityStoreStatus::kOk ? Q(EncodeAgeRecipient(identities.front().recipient()))
                                                        : QString());
+    Edit1->setCursorPosition(0);  // the "age1" start shows what the text is
     Edit1->setPlaceholderText(stored ? QString() : Q("（まだありません。「鍵を作成」か「鍵ファイルを取り込む」で用意します）"));
     CopyBtn->setEnabled(status == IdentityStoreStatus::kOk);
     // A stored file is never replaced, whatever it holds.
