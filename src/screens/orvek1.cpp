@@ -239,7 +239,8 @@ void TOrvek1::FormActivate() {
         Edit1->setText(Q(file));
         SettleOutputs(file);
     }
-    AgePanel->Refresh();
+    // A batch under way keeps the age choice it started with.
+    if (!Running()) AgePanel->Refresh();
     Edit9->setFocus();
     activating_ = false;
 }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
 
@@ -258,6 +259,29 @@ TEST_F(AgeEncryptionScreenTest, TheChecksOfAnAgeRunComeInTheirOrder) {
         EXPECT_TRUE(seam.modalDialogs.empty());
     }
     EXPECT_EQ(ReadIfExists(out / "x.age"), "<missing>");
+}
+
+TEST_F(AgeEncryptionScreenTest, ABatchKeepsTheAgeChoiceItStartedWith) {
+    Formats(true, false);
+    for (const char* name : {"a.doc", "b.doc"}) WriteFile(in / name, name);
+    ChooseAge();
+    forms->Orvek12->Panel->AddFiles({in / "a.doc", in / "b.doc"});
+    screen->show();
+    // While the first file is written, the recipient leaves the age address book and the
+    // screen is activated again.
+    QTimer::singleShot(0, screen, [&] {
+        SetBookRecipient(kName, std::nullopt);
+        screen->FormActivate();
+    });
+    Click(screen->SpeedButton2);
+    ASSERT_EQ(seam.messages.size(), 2u);
+    EXPECT_EQ(seam.messages[0].text, "'" + kName + "' には age の受取人が登録されていません。");
+    EXPECT_EQ(seam.messages[1].text.rfind("暗号化が終わりました。\r\n完了 1 件、失敗 1 件", 0), 0u) << seam.messages[1].text;
+    EXPECT_EQ(Decrypted(out / "a.doc.age"), "a.doc");
+    EXPECT_EQ(ReadIfExists(out / "b.CRY"), "<missing>");
+    // Once the batch is over, the next activation takes the change.
+    screen->FormActivate();
+    EXPECT_FALSE(panel->Chosen());
 }
 
 // The passphrase dialog as the person fills it: each pair typed, then OK.
