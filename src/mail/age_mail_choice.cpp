@@ -13,7 +13,8 @@
 
 namespace orvekan {
 
-AgeMailChoice::AgeMailChoice(QLineEdit* recipientName, std::vector<QWidget*> notCarried, QWidget* parent)
+AgeMailChoice::AgeMailChoice(QLineEdit* recipientName, std::vector<QWidget*> notCarried,
+                             QWidget* parent)
     : QWidget(parent), recipientName_(recipientName), notCarried_(std::move(notCarried)) {
     CheckBoxAge = Place<QCheckBox>(this, "CheckBoxAge", {0, 0, 160, 22}, Q("age形式で暗号化"));
     Hint = Place<QLabel>(this, "AgeHint", {0, 22, 348, 22});
@@ -67,15 +68,17 @@ void AgeMailChoice::EncryptInto(TOrvekMail& editor, UiSeam& seam) {
     const std::optional<std::string> text = RecipientOfName();
     const std::optional<AgeRecipient> recipient = text ? ParseAgeRecipient(*text) : std::nullopt;
     if (!recipient) {
-        seam.Message("'" + name + "' には age の受取人が登録されていません。", kCaptionError, PromptIcon::Question);
+        seam.Message("'" + name + "' には age の受取人が登録されていません。", kCaptionError,
+                     PromptIcon::Question);
         return;
     }
     std::string cipher;
     const AgeStatus status = EncryptMailAsAge(editor.PlainText(), *recipient, cipher);
     if (status != AgeStatus::kOk) {
-        const char* why = status == AgeStatus::kBadRecipient
-                              ? "宛先の age の受取人 (age1...) は使えない鍵のため、暗号化できません。"
-                              : "age形式で暗号化できません。";
+        const char* why =
+            status == AgeStatus::kBadRecipient
+                ? "宛先の age の受取人 (age1...) は使えない鍵のため、暗号化できません。"
+                : "age形式で暗号化できません。";
         seam.Message(why, kCaptionError, PromptIcon::Exclamation);
         return;
     }

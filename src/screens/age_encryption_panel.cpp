@@ -16,7 +16,8 @@
 namespace orvekan {
 namespace {
 
-constexpr const char* kNotCarriedTip = "age形式では使えません（age のファイルは、この項目を運びません）。";
+constexpr const char* kNotCarriedTip =
+    "age形式では使えません（age のファイルは、この項目を運びません）。";
 
 // "age1abcdefg…uvwxyz": enough of a recipient to recognise it.
 std::string ShortRecipient(const std::string& recipient) {
@@ -26,7 +27,8 @@ std::string ShortRecipient(const std::string& recipient) {
 
 }  // namespace
 
-AgeEncryptionPanel::AgeEncryptionPanel(UiSeam& seam, const ScreenControls& controls, QWidget* parent)
+AgeEncryptionPanel::AgeEncryptionPanel(UiSeam& seam, const ScreenControls& controls,
+                                       QWidget* parent)
     : QWidget(parent), seam_(seam), controls_(controls) {
     CheckBoxAge = Place<QCheckBox>(this, "CheckBoxAge", {0, 0, 150, 22}, Q("age形式で暗号化"));
     CheckBoxPassphrase =
@@ -51,16 +53,20 @@ AgeEncryptionPanel::AgeEncryptionPanel(UiSeam& seam, const ScreenControls& contr
     connect(controls_.recipientName, &QLineEdit::textChanged, this, [this] { Update(); });
     // Connected before the screen's own handling of the boxes, so that the box left unticked
     // has cleared its output before the ticked one settles its name.
-    connect(controls_.binaryForm, &QCheckBox::toggled, this,
-            [this](bool on) { if (on) FormBoxTicked(controls_.binaryForm, controls_.textForm); });
-    connect(controls_.textForm, &QCheckBox::toggled, this,
-            [this](bool on) { if (on) FormBoxTicked(controls_.textForm, controls_.binaryForm); });
+    connect(controls_.binaryForm, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) FormBoxTicked(controls_.binaryForm, controls_.textForm);
+    });
+    connect(controls_.textForm, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) FormBoxTicked(controls_.textForm, controls_.binaryForm);
+    });
     Refresh();
 }
 
 AgeEncryptionPanel::~AgeEncryptionPanel() = default;
 
-bool AgeEncryptionPanel::WithPassphrase() const { return chosen_ && CheckBoxPassphrase->isChecked(); }
+bool AgeEncryptionPanel::WithPassphrase() const {
+    return chosen_ && CheckBoxPassphrase->isChecked();
+}
 
 void AgeEncryptionPanel::Refresh() {
     // A book that cannot be read offers age to nobody; the run says which name lacks one.
@@ -96,7 +102,9 @@ void AgeEncryptionPanel::Update() {
     }
     std::string hint;
     if (WithPassphrase()) {
-        hint = "パスフレーズで暗号化します（実行のときに2回入力）。文書タイトル・発信者名・署名・圧縮は使えません。";
+        hint =
+            "パスフレーズで暗号化します（実行のときに2回入力）。文書タイトル・発信者名・署名・圧縮"
+            "は使えません。";
     } else if (chosen_) {
         hint = "宛先の age 受取人 " + ShortRecipient(*recipient) +
                " で暗号化します。文書タイトル・発信者名・署名・圧縮は使えません。";
@@ -144,8 +152,9 @@ void AgeEncryptionPanel::Leave() {
 
 int AgeEncryptionPanel::Run(const Fields& fields, const std::string& programDir,
                             PipelineRunner& runner, UserPrompt& messages, int toldFailure) {
-    const AgeScreenRun run{fields.input, fields.binaryOutput, fields.textOutput,
-                           S(controls_.recipientName->text()), WithPassphrase(), fields.deleteInput};
+    const AgeScreenRun run{fields.input,      fields.binaryOutput,
+                           fields.textOutput, S(controls_.recipientName->text()),
+                           WithPassphrase(),  fields.deleteInput};
     // Read again: the address-book window may have changed the recipient since.
     book_.Load(AgeRecipientBookPath(State().settings.homeDir));
     AgeEncryption encryption;
@@ -167,10 +176,11 @@ int AgeEncryptionPanel::Run(const Fields& fields, const std::string& programDir,
         }
         encryption.passphrase = passphrase_;
     }
-    const std::string output = fields.binaryOutput.empty() ? fields.textOutput : fields.binaryOutput;
+    const std::string output =
+        fields.binaryOutput.empty() ? fields.textOutput : fields.binaryOutput;
     AgeJobOutcome outcome;
-    runner.Run(AgeEncryptionJob(programDir, run.input, output, std::move(encryption), run.deleteInput,
-                                runner.CancelFlag(), outcome));
+    runner.Run(AgeEncryptionJob(programDir, run.input, output, std::move(encryption),
+                                run.deleteInput, runner.CancelFlag(), outcome));
     for (const PromptMessage& m : AgeOutcomeMessages(outcome, run.input, output)) messages.Show(m);
     if (outcome.status == AgeStatus::kCancelled) return static_cast<int>(EncryptStatus::kCancelled);
     return outcome.status == AgeStatus::kOk ? 0 : toldFailure;

@@ -79,7 +79,7 @@ private:
     ScreenControls controls_;
     AgeRecipientBook book_;
     bool chosen_ = false;
-    bool untickedText_ = false;   // entering age unticked the text form; leaving ticks it again
+    bool untickedText_ = false;  // entering age unticked the text form; leaving ticks it again
     std::vector<std::pair<QWidget*, QString>> tips_;  // the tool tips of the switched-off controls
     std::vector<QWidget*> switchedOff_;
     std::optional<std::string> passphrase_;  // for the run under way

@@ -22,7 +22,9 @@ std::string Quoted(const std::string& path) { return "\r\n'" + path + "'"; }
 
 }  // namespace
 
-std::string AgeOutputName(const std::string& input) { return std::string(PathName(input)) + ".age"; }
+std::string AgeOutputName(const std::string& input) {
+    return std::string(PathName(input)) + ".age";
+}
 
 std::optional<PromptMessage> CheckAgeRun(const AgeScreenRun& run, const AgeRecipientBook& book,
                                          AgeEncryption& encryption) {
@@ -53,8 +55,8 @@ std::optional<PromptMessage> CheckAgeRun(const AgeScreenRun& run, const AgeRecip
 PipelineRunner::Job AgeEncryptionJob(std::string programDir, std::string input, std::string output,
                                      AgeEncryption encryption, bool deleteInput,
                                      const std::atomic<bool>* cancel, AgeJobOutcome& outcome) {
-    return [programDir = std::move(programDir), input = std::move(input), output = std::move(output),
-            encryption = std::move(encryption), deleteInput, cancel,
+    return [programDir = std::move(programDir), input = std::move(input),
+            output = std::move(output), encryption = std::move(encryption), deleteInput, cancel,
             &outcome](const ProgressCallback& progress, UserPrompt&) {
         PipelineContext context{programDir, progress};
         context.cancel = cancel;
@@ -65,8 +67,8 @@ PipelineRunner::Job AgeEncryptionJob(std::string programDir, std::string input, 
     };
 }
 
-std::vector<PromptMessage> AgeOutcomeMessages(const AgeJobOutcome& outcome, const std::string& input,
-                                              const std::string& output) {
+std::vector<PromptMessage> AgeOutcomeMessages(const AgeJobOutcome& outcome,
+                                              const std::string& input, const std::string& output) {
     switch (outcome.status) {
         case AgeStatus::kOk:
             if (outcome.shred == ShredResult::kFailed) return {InputNotShreddedMessage(input)};
@@ -88,8 +90,9 @@ std::vector<PromptMessage> AgeOutcomeMessages(const AgeJobOutcome& outcome, cons
         case AgeStatus::kDiskFull:
             return {RunError(std::string(kDiskFullText) + Quoted(output))};
         case AgeStatus::kBadRecipient:
-            return {RunError("宛先の age の受取人 (age1...) は使えない鍵のため、暗号化できません。" +
-                             Quoted(input))};
+            return {
+                RunError("宛先の age の受取人 (age1...) は使えない鍵のため、暗号化できません。" +
+                         Quoted(input))};
         case AgeStatus::kKeyDerivation:
             return {RunError("パスフレーズの鍵を計算できません (メモリー不足)。" + Quoted(input))};
         default:

@@ -55,7 +55,7 @@ PipelineRunner::Job AgeEncryptionJob(std::string programDir, std::string input, 
 
 // What the person is told after the job: nothing after a plain success; the failure, or the
 // input that stayed although it was to be shredded.
-std::vector<PromptMessage> AgeOutcomeMessages(const AgeJobOutcome& outcome, const std::string& input,
-                                              const std::string& output);
+std::vector<PromptMessage> AgeOutcomeMessages(const AgeJobOutcome& outcome,
+                                              const std::string& input, const std::string& output);
 
 }  // namespace orvekan

@@ -15,7 +15,9 @@
 namespace orvekan {
 namespace {
 
-std::string LineNote(size_t line) { return line ? " (" + std::to_string(line) + "行目)" : std::string(); }
+std::string LineNote(size_t line) {
+    return line ? " (" + std::to_string(line) + "行目)" : std::string();
+}
 
 PromptMessage Error(const std::string& text) {
     return {text, kCaptionError, PromptIcon::Exclamation, PromptButtons::Ok};
@@ -32,10 +34,11 @@ PromptMessage RefusalMessage(IdentityStoreStatus status, size_t line, const std:
         case IdentityStoreStatus::kCannotRead:
             return Error("ファイルがオープンできません。\r\n'" + source + "'");
         case IdentityStoreStatus::kInvalid:
-            return Error("age の鍵ファイルとして読めません" + LineNote(line) + "。\r\n'" + source + "'");
+            return Error("age の鍵ファイルとして読めません" + LineNote(line) + "。\r\n'" + source +
+                         "'");
         case IdentityStoreStatus::kUnsupported:
-            return Error("この種類の age の鍵 (ポスト量子・プラグイン) には対応していません" + LineNote(line) +
-                         "。\r\n'" + source + "'");
+            return Error("この種類の age の鍵 (ポスト量子・プラグイン) には対応していません" +
+                         LineNote(line) + "。\r\n'" + source + "'");
         default:
             return Error("age の鍵を保存できませんでした。\r\n'" + path + "'" +
                          (error.empty() ? std::string() : "\r\n(" + error + ")"));
@@ -64,7 +67,8 @@ TAgeIdentityDialog::TAgeIdentityDialog(UiSeam& seam, QWidget* parent)
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     CreateBtn = Place<QPushButton>(this, "CreateBtn", {12, 120, 140, 28}, Q("鍵を作成"));
     CreateBtn->setAutoDefault(false);
-    ImportBtn = Place<QPushButton>(this, "ImportBtn", {160, 120, 180, 28}, Q("鍵ファイルを取り込む..."));
+    ImportBtn =
+        Place<QPushButton>(this, "ImportBtn", {160, 120, 180, 28}, Q("鍵ファイルを取り込む..."));
     ImportBtn->setAutoDefault(false);
     CloseBtn = Place<QPushButton>(this, "CloseBtn", {288, 158, 80, 28}, Q("閉じる"));
     CloseBtn->setDefault(true);
@@ -89,17 +93,21 @@ void TAgeIdentityDialog::ShowStored() {
     size_t line = 0;
     const IdentityStoreStatus status = ReadOwnAgeIdentities(programDir, identities, &line);
     const bool stored = status != IdentityStoreStatus::kMissing;
-    Edit1->setText(status == IdentityStoreStatus::kOk ? Q(EncodeAgeRecipient(identities.front().recipient()))
-                                                       : QString());
+    Edit1->setText(status == IdentityStoreStatus::kOk
+                       ? Q(EncodeAgeRecipient(identities.front().recipient()))
+                       : QString());
     Edit1->setCursorPosition(0);  // the "age1" start shows what the text is
-    Edit1->setPlaceholderText(stored ? QString() : Q("（まだありません。「鍵を作成」か「鍵ファイルを取り込む」で用意します）"));
+    Edit1->setPlaceholderText(
+        stored ? QString()
+               : Q("（まだありません。「鍵を作成」か「鍵ファイルを取り込む」で用意します）"));
     CopyBtn->setEnabled(status == IdentityStoreStatus::kOk);
     // A stored file is never replaced, whatever it holds.
     CreateBtn->setEnabled(!stored);
     ImportBtn->setEnabled(!stored);
     std::string note;
     if (status == IdentityStoreStatus::kOk) {
-        note = "秘密の鍵は '" + path + "' にあり、あなただけが読めます。この鍵宛てのファイルは、"
+        note = "秘密の鍵は '" + path +
+               "' にあり、あなただけが読めます。この鍵宛てのファイルは、"
                "この鍵がないと開けません。控えを安全な場所に保管してください。";
     } else if (!stored) {
         note = "age の鍵があると、age形式で暗号化されたファイルを受け取れます。";
@@ -112,13 +120,15 @@ void TAgeIdentityDialog::ShowStored() {
 void TAgeIdentityDialog::CreateBtnClick() {
     AgeIdentity created;
     std::string error;
-    const IdentityStoreStatus status = CreateOwnAgeIdentity(State().startup.programDir, created, &error);
+    const IdentityStoreStatus status =
+        CreateOwnAgeIdentity(State().startup.programDir, created, &error);
     if (status != IdentityStoreStatus::kOk) seam_.Show(RefusalMessage(status, 0, error, {}));
     ShowStored();
 }
 
 void TAgeIdentityDialog::ImportBtnClick() {
-    const FileDialogRequest request{"age の鍵ファイルを取り込む", S(QDir::homePath()), "", kImportFilter, 1};
+    const FileDialogRequest request{"age の鍵ファイルを取り込む", S(QDir::homePath()), "",
+                                    kImportFilter, 1};
     const std::optional<std::string> chosen = seam_.OpenFileName(request);
     if (!chosen) return;
     std::vector<AgeIdentity> imported;
@@ -126,7 +136,8 @@ void TAgeIdentityDialog::ImportBtnClick() {
     std::string error;
     const IdentityStoreStatus status =
         ImportOwnAgeIdentity(State().startup.programDir, *chosen, imported, &line, &error);
-    if (status != IdentityStoreStatus::kOk) seam_.Show(RefusalMessage(status, line, error, *chosen));
+    if (status != IdentityStoreStatus::kOk)
+        seam_.Show(RefusalMessage(status, line, error, *chosen));
     ShowStored();
 }
 

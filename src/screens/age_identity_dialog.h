@@ -30,10 +30,10 @@ public:
     // The recipient shown; empty when no identity is stored (or it cannot be read).
     std::string Recipient() const;
 
-    QLabel* Label1;         // "あなたの age 受取人"
-    QLineEdit* Edit1;       // the recipient, read-only
-    QPushButton* CopyBtn;   // "コピー"
-    QLabel* Label2;         // where the identity is kept, or why it cannot be read
+    QLabel* Label1;          // "あなたの age 受取人"
+    QLineEdit* Edit1;        // the recipient, read-only
+    QPushButton* CopyBtn;    // "コピー"
+    QLabel* Label2;          // where the identity is kept, or why it cannot be read
     QPushButton* CreateBtn;  // "鍵を作成"
     QPushButton* ImportBtn;  // "鍵ファイルを取り込む..."
     QPushButton* CloseBtn;

@@ -18,8 +18,9 @@ AgeNewPassphraseDialog::AgeNewPassphraseDialog(UiSeam& seam, QWidget* parent)
     setWindowTitle(Q("パスフレーズの設定"));
     setFixedSize(372, 172);
 
-    Label3 = Place<QLabel>(this, "Label3", {12, 8, 348, 36},
-                           Q("age形式のファイルを開くパスフレーズです。受け取る人に、別の方法で伝えてください。"));
+    Label3 = Place<QLabel>(
+        this, "Label3", {12, 8, 348, 36},
+        Q("age形式のファイルを開くパスフレーズです。受け取る人に、別の方法で伝えてください。"));
     Label3->setWordWrap(true);
     Label1 = Place<QLabel>(this, "Label1", {12, 52, 120, 24}, Q("パスフレーズ"));
     Edit1 = Place<QLineEdit>(this, "Edit1", {136, 52, 224, 24});
@@ -43,7 +44,8 @@ void AgeNewPassphraseDialog::OKBtnClick() {
         Edit1->setFocus();
     };
     if (Edit1->text().isEmpty()) return refuse("パスフレーズの入力がありません！");
-    if (Edit1->text() != Edit2->text()) return refuse("パスフレーズが一致しません。もう一度入力してください。");
+    if (Edit1->text() != Edit2->text())
+        return refuse("パスフレーズが一致しません。もう一度入力してください。");
     accept();
 }
 

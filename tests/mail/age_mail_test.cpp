@@ -17,7 +17,7 @@ namespace orvekan::testing {
 namespace {
 
 class AgeMailTest : public MailTest {
-protected:
+  protected:
     void SetUp() override {
         MailTest::SetUp();
         AgeRecipientBook book;
@@ -72,15 +72,17 @@ TEST_F(AgeMailTest, AMailForACorrespondentWithAnAgeRecipientIsArmouredAge) {
     const std::string cipher = Text(Editor().RichEdit2);
     EXPECT_EQ(cipher.rfind(std::string(kAgeArmourBegin), 0), 0u) << cipher;
     EXPECT_EQ(seam.clipboard, Editor().CipherText());
-    EXPECT_EQ(Open(cipher), std::string(kUtf8ByteOrderMark) + "佐藤様\r\n\r\n来週の会議は①番会議室です。😺\r\n");
+    EXPECT_EQ(Open(cipher),
+              std::string(kUtf8ByteOrderMark) + "佐藤様\r\n\r\n来週の会議は①番会議室です。😺\r\n");
     EXPECT_EQ(DecodeMailText(Open(cipher)), text);
     EXPECT_TRUE(NoWorkFiles());
     // Another identity cannot open it.
     AgeMemorySource source(cipher);
     AgeIdentities other;
     other.keys.push_back(AgeIdentity::Generate());
-    EXPECT_EQ(DecryptAge(source, AgeForm::kArmoured, other, [](const uint8_t*, size_t) { return true; },
-                         AgeStreamOptions{}),
+    EXPECT_EQ(DecryptAge(
+                  source, AgeForm::kArmoured, other, [](const uint8_t*, size_t) { return true; },
+                  AgeStreamOptions{}),
               AgeStatus::kNoMatch);
 }
 

@@ -15,11 +15,12 @@ namespace orvekan::testing {
 namespace {
 
 class AgeAddressBookTest : public WindowTest {
-protected:
+  protected:
     void SetUp() override {
         WindowTest::SetUp();
         PrepareFinishedFirstStart();
-        for (int i = 0; i < 3; ++i) keys.push_back(EncodeAgeRecipient(AgeIdentity::Generate().recipient()));
+        for (int i = 0; i < 3; ++i)
+            keys.push_back(EncodeAgeRecipient(AgeIdentity::Generate().recipient()));
     }
     // Starts with these address-book lines (UTF-8, written as CP932) and age-book text.
     void Start(const std::vector<std::string>& lines, const std::string& ageText = "") {
@@ -95,13 +96,15 @@ TEST_F(AgeAddressBookTest, WhatIsNoAgeRecipientIsRefusedAndTheEditStaysOpen) {
     const std::string before = ReadFile(BookPath());
     std::string damaged = keys[0];
     damaged.back() = damaged.back() == 'q' ? 'p' : 'q';  // the checksum no longer matches
-    const std::string cases[] = {"age1", damaged, "AGE-SECRET-KEY-1" + keys[0].substr(4), "Ab3dEf9h"};
+    const std::string cases[] = {"age1", damaged, "AGE-SECRET-KEY-1" + keys[0].substr(4),
+                                 "Ab3dEf9h"};
     for (const std::string& typed : cases) {
         SCOPED_TRACE(typed);
         seam.ClearRecord();
         Change(0, "", QString::fromStdString(typed));
-        EXPECT_EQ(seam.messages, std::vector<PromptMessage>{Box("age の受取人 (age1...) ではありません。\r\n'" + typed + "'",
-                                                                "エラー", PromptIcon::Exclamation)});
+        EXPECT_EQ(seam.messages, std::vector<PromptMessage>{Box(
+                                     "age の受取人 (age1...) ではありません。\r\n'" + typed + "'",
+                                     "エラー", PromptIcon::Exclamation)});
         EXPECT_TRUE(book->Editing());
         Click(book->SpeedButton2);  // still refused: nothing was corrected
         TypeInto(book->Edit6, "");
@@ -129,7 +132,9 @@ TEST_F(AgeAddressBookTest, AnAgeBookThatCannotBeReadIsNotWrittenOver) {
     seam.ClearRecord();
     Close();
     ASSERT_EQ(seam.messages.size(), 1u);
-    EXPECT_EQ(seam.messages[0].text.rfind("age の受取人を保存できませんでした。\r\n'" + AgePath() + "'", 0), 0u);
+    EXPECT_EQ(seam.messages[0].text.rfind(
+                  "age の受取人を保存できませんでした。\r\n'" + AgePath() + "'", 0),
+              0u);
     EXPECT_EQ(ReadFile(AgePath()), big);
 }
 

@@ -16,8 +16,8 @@
 #include "screens/file_picking_panel.h"
 #include "screens/orvek1.h"
 #include "screens/orvek12.h"
-#include "store/age_identity_store.h"
 #include "store/address_book.h"
+#include "store/age_identity_store.h"
 #include "store/age_recipient_book.h"
 #include "window_test_support.h"
 
@@ -35,7 +35,7 @@ using testing::WriteFile;
 const std::string kName = "佐藤 花子";
 
 class AgeEncryptionScreenTest : public testing::WindowTest {
-protected:
+  protected:
     void SetUp() override {
         WindowTest::SetUp();
         StartNormally();
@@ -83,7 +83,8 @@ protected:
     std::string Decrypted(const std::string& path, const std::string& passphrase = "") {
         AgeDecryptFileRequest request{path, back / "plain", {}};
         if (passphrase.empty()) {
-            EXPECT_EQ(ReadOwnAgeIdentities(ProgramDir(), request.identities.keys), IdentityStoreStatus::kOk);
+            EXPECT_EQ(ReadOwnAgeIdentities(ProgramDir(), request.identities.keys),
+                      IdentityStoreStatus::kOk);
         } else {
             request.identities.passphrases.push_back(passphrase);
         }
@@ -133,7 +134,8 @@ TEST_F(AgeEncryptionScreenTest, ChoosingAgeSwitchesOffWhatAgeCannotCarryAndLeavi
     Open(in / "report.doc");
     ASSERT_EQ(Field(screen->Edit2), out / "report.CRY");
     ChooseAge();
-    QWidget* notCarried[] = {screen->Edit9, screen->Edit5, screen->Edit4, screen->CheckBox7, screen->CheckBox8};
+    QWidget* notCarried[] = {screen->Edit9, screen->Edit5, screen->Edit4, screen->CheckBox7,
+                             screen->CheckBox8};
     for (QWidget* w : notCarried) {
         SCOPED_TRACE(w->objectName().toStdString());
         EXPECT_FALSE(w->isEnabled());
@@ -193,10 +195,13 @@ TEST_F(AgeEncryptionScreenTest, ARunWritesOneAgeFileThatOpensWithTheRecipientsId
         ChooseAge();
         seam.answers = {PromptAnswer::Ok};  // the second form overwrites the first one's file
         Click(screen->SpeedButton2);
-        EXPECT_TRUE(seam.messages.empty() || seam.messages[0].text.find("上書き") != std::string::npos);
+        EXPECT_TRUE(seam.messages.empty() ||
+                    seam.messages[0].text.find("上書き") != std::string::npos);
         const std::string file = out / "見積書 2026.xls.age";
         const std::string bytes = ReadFile(file);
-        EXPECT_EQ(bytes.rfind(c.text ? "-----BEGIN AGE ENCRYPTED FILE-----" : "age-encryption.org/v1\n", 0), 0u);
+        EXPECT_EQ(bytes.rfind(
+                      c.text ? "-----BEGIN AGE ENCRYPTED FILE-----" : "age-encryption.org/v1\n", 0),
+                  0u);
         EXPECT_EQ(Decrypted(file), original);
         for (QLineEdit* e : {screen->Edit1, screen->Edit2, screen->Edit3}) EXPECT_EQ(Field(e), "");
         EXPECT_EQ(ReadFile(input), original);  // kept: deletion was not asked
@@ -222,7 +227,8 @@ TEST_F(AgeEncryptionScreenTest, DeletionShredsTheInputOnlyAfterTheAgeFileIsWritt
     screen->Edit2->setText(QString::fromStdString(out / "no such folder/b.doc.age"));
     Click(screen->SpeedButton2);
     ASSERT_EQ(seam.messages.size(), 1u);
-    EXPECT_EQ(seam.messages[0].text, "暗号化ファイルを書き込めません。\r\n'" + out / "no such folder/b.doc.age" + "'");
+    EXPECT_EQ(seam.messages[0].text,
+              "暗号化ファイルを書き込めません。\r\n'" + out / "no such folder/b.doc.age" + "'");
     EXPECT_EQ(ReadFile(in / "b.doc"), "kept");
 }
 
@@ -236,15 +242,20 @@ TEST_F(AgeEncryptionScreenTest, TheChecksOfAnAgeRunComeInTheirOrder) {
         bool dropRecipient;
         PromptMessage message;
     } cases[] = {
-        {"", true, false, false, Box("入力ファイルの指定がありません！", "エラー", PromptIcon::Question)},
-        {in / "a.doc", false, false, false, Box("出力ファイルの指定がありません！", "エラー", PromptIcon::Question)},
+        {"", true, false, false,
+         Box("入力ファイルの指定がありません！", "エラー", PromptIcon::Question)},
+        {in / "a.doc", false, false, false,
+         Box("出力ファイルの指定がありません！", "エラー", PromptIcon::Question)},
         {in / "a.doc", true, true, false,
-         Box("age形式では、出力ﾌｧｲﾙの種類をどちらか一つにしてください。", "エラー", PromptIcon::Question)},
+         Box("age形式では、出力ﾌｧｲﾙの種類をどちらか一つにしてください。", "エラー",
+             PromptIcon::Question)},
         {in / "sent.age", true, false, false,
-         Box("age ファイルは暗号化できません。\r\n'" + in / "sent.age" + "'", "エラー", PromptIcon::Exclamation)},
+         Box("age ファイルは暗号化できません。\r\n'" + in / "sent.age" + "'", "エラー",
+             PromptIcon::Exclamation)},
         // Taken out of the address book after age was chosen.
         {in / "a.doc", true, false, true,
-         Box("'" + kName + "' には age の受取人が登録されていません。", "エラー", PromptIcon::Question)},
+         Box("'" + kName + "' には age の受取人が登録されていません。", "エラー",
+             PromptIcon::Question)},
     };
     ChooseAge();
     for (const auto& c : cases) {
@@ -276,7 +287,8 @@ TEST_F(AgeEncryptionScreenTest, ABatchKeepsTheAgeChoiceItStartedWith) {
     Click(screen->SpeedButton2);
     ASSERT_EQ(seam.messages.size(), 2u);
     EXPECT_EQ(seam.messages[0].text, "'" + kName + "' には age の受取人が登録されていません。");
-    EXPECT_EQ(seam.messages[1].text.rfind("暗号化が終わりました。\r\n完了 1 件、失敗 1 件", 0), 0u) << seam.messages[1].text;
+    EXPECT_EQ(seam.messages[1].text.rfind("暗号化が終わりました。\r\n完了 1 件、失敗 1 件", 0), 0u)
+        << seam.messages[1].text;
     EXPECT_EQ(Decrypted(out / "a.doc.age"), "a.doc");
     EXPECT_EQ(ReadIfExists(out / "b.CRY"), "<missing>");
     // Once the batch is over, the next activation takes the change.
@@ -285,7 +297,8 @@ TEST_F(AgeEncryptionScreenTest, ABatchKeepsTheAgeChoiceItStartedWith) {
 }
 
 // The passphrase dialog as the person fills it: each pair typed, then OK.
-ScriptedUiSeam::DialogScript TypePassphrases(std::vector<std::pair<std::string, std::string>> pairs) {
+ScriptedUiSeam::DialogScript TypePassphrases(
+    std::vector<std::pair<std::string, std::string>> pairs) {
     return [pairs](QDialog& d) {
         auto& dialog = static_cast<AgeNewPassphraseDialog&>(d);
         for (const auto& [first, second] : pairs) {
@@ -299,7 +312,8 @@ ScriptedUiSeam::DialogScript TypePassphrases(std::vector<std::pair<std::string, 
 
 TEST_F(AgeEncryptionScreenTest, APassphraseIsAskedTwiceOncePerBatchAndOpensEveryFile) {
     Formats(true, false);
-    for (const char* name : {"a.doc", "b.doc"}) WriteFile(in / name, std::string("content of ") + name);
+    for (const char* name : {"a.doc", "b.doc"})
+        WriteFile(in / name, std::string("content of ") + name);
     // No recipient needed: the passphrase stands instead.
     TypeInto(screen->Edit6, "nobody");
     panel->CheckBoxPassphrase->setChecked(true);
@@ -307,13 +321,17 @@ TEST_F(AgeEncryptionScreenTest, APassphraseIsAskedTwiceOncePerBatchAndOpensEvery
     EXPECT_TRUE(panel->WithPassphrase());
     forms->Orvek12->Panel->AddFiles({in / "a.doc", in / "b.doc"});
     // An empty one and a mistyped one are refused; the dialog stays until the two agree.
-    seam.dialogScripts.push_back(TypePassphrases({{"", ""}, {"パス フレーズ", "パス フレーズ?"}, {"パス フレーズ", "パス フレーズ"}}));
+    seam.dialogScripts.push_back(TypePassphrases(
+        {{"", ""}, {"パス フレーズ", "パス フレーズ?"}, {"パス フレーズ", "パス フレーズ"}}));
     Click(screen->SpeedButton2);
     EXPECT_EQ(seam.modalDialogs, std::vector<std::string>{"AgeNewPassphrase"});
     ASSERT_EQ(seam.messages.size(), 3u);
-    EXPECT_EQ(seam.messages[0], Box("パスフレーズの入力がありません！", "エラー", PromptIcon::Question));
-    EXPECT_EQ(seam.messages[1], Box("パスフレーズが一致しません。もう一度入力してください。", "エラー", PromptIcon::Question));
-    EXPECT_EQ(seam.messages[2].text.rfind("暗号化が終わりました。\r\n完了 2 件、失敗 0 件", 0), 0u) << seam.messages[2].text;
+    EXPECT_EQ(seam.messages[0],
+              Box("パスフレーズの入力がありません！", "エラー", PromptIcon::Question));
+    EXPECT_EQ(seam.messages[1], Box("パスフレーズが一致しません。もう一度入力してください。",
+                                    "エラー", PromptIcon::Question));
+    EXPECT_EQ(seam.messages[2].text.rfind("暗号化が終わりました。\r\n完了 2 件、失敗 0 件", 0), 0u)
+        << seam.messages[2].text;
     EXPECT_EQ(Decrypted(out / "a.doc.age", "パス フレーズ"), "content of a.doc");
     EXPECT_EQ(Decrypted(out / "b.doc.age", "パス フレーズ"), "content of b.doc");
     EXPECT_TRUE(panel->PassphraseDialog->Passphrase().empty());
@@ -336,7 +354,8 @@ TEST_F(AgeEncryptionScreenTest, CancellingThePassphraseStopsTheRunAndWritesNothi
     Click(screen->SpeedButton2);
     EXPECT_EQ(seam.modalDialogs, std::vector<std::string>{"AgeNewPassphrase"});
     ASSERT_EQ(seam.messages.size(), 1u);
-    EXPECT_EQ(seam.messages[0].text.rfind("暗号化を中止しました。", 0), 0u) << seam.messages[0].text;
+    EXPECT_EQ(seam.messages[0].text.rfind("暗号化を中止しました。", 0), 0u)
+        << seam.messages[0].text;
     EXPECT_EQ(ReadIfExists(out / "a.doc.age"), "<missing>");
     EXPECT_EQ(Field(screen->Edit1), in / "a.doc");
     // Unticking the passphrase without an age recipient for the name leaves age.
@@ -360,8 +379,8 @@ TEST_F(AgeEncryptionScreenTest, AFileWrittenHereOpensWithTheAgeCommand) {
         ChooseAge();
         Click(screen->SpeedButton2);
         ASSERT_TRUE(seam.messages.empty());
-        const std::string command = "age -d -i '" + AgeIdentityPath(ProgramDir()) + "' -o '" + back / name +
-                                    "' '" + out / (name + ".age") + "'";
+        const std::string command = "age -d -i '" + AgeIdentityPath(ProgramDir()) + "' -o '" +
+                                    back / name + "' '" + out / (name + ".age") + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         EXPECT_EQ(ReadFile(back / name), original);
     }

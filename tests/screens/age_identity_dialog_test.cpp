@@ -1,5 +1,7 @@
 // "age の鍵" under 設定: making the person's identity or taking an identity file, the recipient
 // shown and copied, and a stored identity that is never replaced.
+#include "screens/age_identity_dialog.h"
+
 #include <sys/stat.h>
 
 #include <QLabel>
@@ -7,7 +9,6 @@
 #include <QPushButton>
 
 #include "engine/age_keys.h"
-#include "screens/age_identity_dialog.h"
 #include "screens/orvekan_main.h"
 #include "store/age_identity_store.h"
 #include "window_test_support.h"
@@ -16,7 +17,7 @@ namespace orvekan::testing {
 namespace {
 
 class AgeIdentityDialogTest : public WindowTest {
-protected:
+  protected:
     void SetUp() override {
         WindowTest::SetUp();
         StartNormally();
@@ -69,8 +70,8 @@ TEST_F(AgeIdentityDialogTest, CreatesTheIdentityOnceShowsItsRecipientAndCopiesIt
     EXPECT_EQ(seam.clipboard, recipient);
     dialog->CreateBtnClick();  // as if the button could still be pressed
     ASSERT_EQ(seam.messages.size(), 1u);
-    EXPECT_EQ(seam.messages[0].text,
-              "age の鍵はすでにあります。置き換えはしません。\r\n'" + AgeIdentityPath(ProgramDir()) + "'");
+    EXPECT_EQ(seam.messages[0].text, "age の鍵はすでにあります。置き換えはしません。\r\n'" +
+                                         AgeIdentityPath(ProgramDir()) + "'");
     EXPECT_EQ(EncodeAgeRecipient(Stored()[0].recipient()), recipient);
 }
 
@@ -104,8 +105,9 @@ TEST_F(AgeIdentityDialogTest, ImportsAnIdentityFileOrSaysWhyNot) {
             // Kept as age-keygen wrote it, so that age reads it as well.
             EXPECT_EQ(ReadFile(AgeIdentityPath(ProgramDir())), keygen);
         } else {
-            EXPECT_EQ(seam.messages, std::vector<PromptMessage>{Box(c.message + "\r\n'" + path + "'", "エラー",
-                                                                    PromptIcon::Exclamation)});
+            EXPECT_EQ(seam.messages,
+                      std::vector<PromptMessage>{Box(c.message + "\r\n'" + path + "'", "エラー",
+                                                     PromptIcon::Exclamation)});
             EXPECT_FALSE(FileExists(AgeIdentityPath(ProgramDir())));
             EXPECT_EQ(dialog->Recipient(), "");
         }
@@ -120,7 +122,8 @@ TEST_F(AgeIdentityDialogTest, AStoredFileThatCannotBeReadIsNeitherShownNorReplac
     EXPECT_FALSE(dialog->CopyBtn->isEnabled());
     EXPECT_FALSE(dialog->CreateBtn->isEnabled());
     EXPECT_FALSE(dialog->ImportBtn->isEnabled());
-    EXPECT_NE(dialog->Label2->text().toStdString().find("鍵ファイルを読めません (1行目)。"), std::string::npos);
+    EXPECT_NE(dialog->Label2->text().toStdString().find("鍵ファイルを読めません (1行目)。"),
+              std::string::npos);
     Click(dialog->HelpBtn);
     EXPECT_EQ(seam.helpCalls, (std::vector<ScriptedUiSeam::HelpCall>{{HelpCommand::Context, 940}}));
 }
