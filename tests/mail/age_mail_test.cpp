@@ -2,6 +2,7 @@
 // what the choice switches off, and a cipher text that opens with the correspondent's identity
 // and gives back the text as UTF-8 behind a byte-order mark.
 #include <QLabel>
+#include <cstdlib>
 
 #include "engine/age_armour.h"
 #include "engine/age_file.h"
@@ -105,6 +106,29 @@ TEST_F(AgeMailTest, TheChoiceFollowsTheRecipientNameAndLeavingItGivesTheFieldsBa
     // The legacy encryption goes on as before with the box left alone.
     Encrypt("本文\n", MailInput{});
     EXPECT_NE(Text(Editor().RichEdit2).find("-----BEGIN PRIVACY MESSAGE-----"), std::string::npos);
+}
+
+// The cipher text as it would be pasted into a mail opens with the age command.
+TEST_F(AgeMailTest, AnAgeMailOpensWithTheAgeCommand) {
+    if (std::system("command -v age >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "the age command is not installed (Debian package 'age')";
+    }
+    Editor().RichEdit1->setPlainText(Q("会議は 10 時から\n"));
+    seam.dialogScripts.push_back([&](QDialog& d) {
+        auto& m = static_cast<TOrvekMail1&>(d);
+        m.Edit3->setText(Q(MailInput{}.to));
+        m.AgeChoice->CheckBoxAge->setChecked(true);
+        Click(m.BitBtn1);
+        return QDialog::Rejected;
+    });
+    Click(Editor().SpeedButton4);
+    TempDir files;
+    WriteFile(files / "key.txt", FormatIdentityFile(theirs, "2026-12-13T00:00:00Z"));
+    WriteFile(files / "mail.txt", seam.clipboard);
+    const std::string command = "age -d -i '" + files / "key.txt" + "' -o '" + files / "plain" +
+                                "' '" + files / "mail.txt" + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(ReadFile(files / "plain"), std::string(kUtf8ByteOrderMark) + "会議は 10 時から\r\n");
 }
 
 TEST(AgeMailPlainBytesTest, LinesEndInCrLfBehindTheMark) {
