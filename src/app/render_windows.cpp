@@ -367,6 +367,14 @@ int main(int argc, char** argv) {
 
     Save(forms.AgeIdentity, "24-age-identity");
     forms.AgeIdentity->reject();
+    {
+        // Before an identity is made: the file is set aside for the picture.
+        const QString identity = programDir + QString::fromUtf8(kAgeIdentityFileName.data());
+        QFile::rename(identity, identity + ".aside");
+        Save(forms.AgeIdentity, "25-age-identity-none");
+        forms.AgeIdentity->reject();
+        QFile::rename(identity + ".aside", identity);
+    }
     Save(forms.orveksetd, "08-directory-settings");
     forms.orveksetd->reject();
     forms.orvekdir->SetDirectory(sample.toStdString());

@@ -97,9 +97,7 @@ void TAgeIdentityDialog::ShowStored() {
                        ? Q(EncodeAgeRecipient(identities.front().recipient()))
                        : QString());
     Edit1->setCursorPosition(0);  // the "age1" start shows what the text is
-    Edit1->setPlaceholderText(
-        stored ? QString()
-               : Q("（まだありません。「鍵を作成」か「鍵ファイルを取り込む」で用意します）"));
+    Edit1->setPlaceholderText(stored ? QString() : Q("（まだありません）"));
     CopyBtn->setEnabled(status == IdentityStoreStatus::kOk);
     // A stored file is never replaced, whatever it holds.
     CreateBtn->setEnabled(!stored);
@@ -110,7 +108,11 @@ void TAgeIdentityDialog::ShowStored() {
                "' にあり、あなただけが読めます。この鍵宛てのファイルは、"
                "この鍵がないと開けません。控えを安全な場所に保管してください。";
     } else if (!stored) {
-        note = "age の鍵があると、age形式で暗号化されたファイルを受け取れます。";
+        note =
+            "age "
+            "の鍵があると、age形式で暗号化されたファイルを受け取れます。「鍵を作成」で新しく作るか"
+            "、"
+            "「鍵ファイルを取り込む」で age-keygen などで作った鍵を使います。";
     } else {
         note = "鍵ファイルを読めません" + LineNote(line) + "。\r\n'" + path + "'";
     }
