@@ -9,8 +9,8 @@
 #include <tuple>
 
 #include "engine/password.h"
-#include "mail/age_mail_choice.h"
 #include "engine/pipelines.h"
+#include "mail/age_mail_choice.h"
 #include "mail/mail_forms.h"
 #include "mail/mail_logic.h"
 #include "mail/mail_work_files.h"

@@ -12,8 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "screens/forms.h"
 #include "engine/age_keys.h"
+#include "screens/forms.h"
 #include "screens/ui_seam.h"
 #include "screens/widget_support.h"
 #include "store/program_state.h"
