@@ -7,11 +7,14 @@
 
 #include "engine/age_armour.h"
 #include "engine/age_file.h"
+#include "mail/age_mail_choice.h"
 #include "mail/age_mail_decryption.h"
 #include "mail/mail_test_support.h"
 #include "mail/mail_text.h"
 #include "screens/age_passphrase_query.h"
+#include "store/address_book.h"
 #include "store/age_identity_store.h"
+#include "store/age_recipient_book.h"
 #include "support/age_command.h"
 
 namespace orvekan::testing {
@@ -34,7 +37,7 @@ TEST(AgeArmourInMail, TakesTheArmourFromTheLineItBeginsThroughItsEnd) {
     for (const auto& c : cases) EXPECT_EQ(AgeArmourInMail(c.text), c.found) << c.what;
 }
 
-class AgeMailTest : public MailTest {
+class AgeMailDecryptionTest : public MailTest {
 protected:
     void SetUp() override {
         MailTest::SetUp();
@@ -80,7 +83,7 @@ protected:
     AgeIdentity identity;
 };
 
-TEST_F(AgeMailTest, AnArmouredMailOpensWithTheIdentityOrItsPassphrase) {
+TEST_F(AgeMailDecryptionTest, AnArmouredMailOpensWithTheIdentityOrItsPassphrase) {
     const std::string text = "こんにちは\n😺 age のメールです\n";
     const std::string utf8Lines = EncodeMailText(text);
     struct Case {
@@ -114,7 +117,7 @@ TEST_F(AgeMailTest, AnArmouredMailOpensWithTheIdentityOrItsPassphrase) {
     }
 }
 
-TEST_F(AgeMailTest, EachFailureIsToldAndNothingOfTheMailIsShown) {
+TEST_F(AgeMailDecryptionTest, EachFailureIsToldAndNothingOfTheMailIsShown) {
     const std::string plain = std::string(200000, 'x');  // four chunks
     // A binary file with its last chunk changed, then armoured: the payload fails to open.
     std::string binary;
@@ -174,7 +177,7 @@ TEST_F(AgeMailTest, EachFailureIsToldAndNothingOfTheMailIsShown) {
     EXPECT_TRUE(NoWorkFiles());
 }
 
-TEST_F(AgeMailTest, AnAgeArmourFileLoadsIntoTheCipherPane) {
+TEST_F(AgeMailDecryptionTest, AnAgeArmourFileLoadsIntoTheCipherPane) {
     const std::string armour = Seal(EncodeMailText("読み込んだメール\n"), std::nullopt);
     WriteFile(dir / "received.age", armour);
     Editor().RichEdit1->setPlainText("old");
@@ -185,6 +188,33 @@ TEST_F(AgeMailTest, AnAgeArmourFileLoadsIntoTheCipherPane) {
     EXPECT_TRUE(Text(Editor().RichEdit1).empty());
     Click(Editor().SpeedButton8);
     EXPECT_EQ(Text(Editor().RichEdit1), "読み込んだメール\n");
+}
+
+// A mail the editor sealed as age for a correspondent whose recipient is the person's own comes
+// back to the same text.
+TEST_F(AgeMailDecryptionTest, AMailTheEditorSealedAsAgeComesBack) {
+    AgeRecipientBook book;
+    ASSERT_TRUE(book.Set(MailInput{}.to, EncodeAgeRecipient(identity.recipient())));
+    ASSERT_EQ(book.Write(AgeRecipientBookPath(ProgramDir())), kAddressBookOk);
+    mail.reset();
+    CreateMail();
+    const std::string text = "佐藤様\n\n来週の会議は①番会議室です。😺\n";
+    Editor().RichEdit1->setPlainText(Q(text));
+    seam.dialogScripts.push_back([](QDialog& d) {
+        auto& m = static_cast<TOrvekMail1&>(d);
+        m.Edit3->setText(Q(MailInput{}.to));
+        m.AgeChoice->CheckBoxAge->setChecked(true);
+        Click(m.BitBtn1);
+        return QDialog::Rejected;
+    });
+    Click(Editor().SpeedButton4);
+    ASSERT_NE(Text(Editor().RichEdit2).find("-----BEGIN AGE ENCRYPTED FILE-----"), std::string::npos);
+    Editor().RichEdit1->clear();
+    seam.ClearRecord();
+    Click(Editor().SpeedButton8);
+    EXPECT_TRUE(seam.messages.empty()) << seam.messages.front().text;
+    EXPECT_EQ(Text(Editor().RichEdit1), text);
+    EXPECT_TRUE(NoWorkFiles());
 }
 
 }  // namespace
