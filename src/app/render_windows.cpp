@@ -23,6 +23,7 @@
 #include <string>
 
 #include "common/cp932.h"
+#include "engine/age_pipelines.h"
 #include "engine/pipelines.h"
 #include "mail/mail_forms.h"
 #include "mail/mail_text.h"
@@ -40,6 +41,8 @@
 #include "screens/age_identity_dialog.h"
 #include "screens/age_new_passphrase_dialog.h"
 #include "screens/add_book.h"
+#include "screens/age_decryption_messages.h"
+#include "screens/age_passphrase_query.h"
 #include "screens/forms.h"
 #include "screens/help_window.h"
 #include "screens/file_picking_panel.h"
@@ -461,6 +464,30 @@ int main(int argc, char** argv) {
         nullptr);
     Save(shred.get(), "23-shredder-question");
     forms.Orvekshu->hide();
+
+    // An age file sent to the person's own identity, prepared on the decryption screen; the
+    // passphrase dialog and the message for a file addressed to somebody else.
+    std::vector<AgeIdentity> own;
+    if (ReadOwnAgeIdentities(State().startup.programDir, own) != IdentityStoreStatus::kOk || own.empty()) {
+        own.resize(1);
+        CreateOwnAgeIdentity(State().startup.programDir, own[0]);
+    }
+    AgeEncryptFileRequest sealAge;
+    sealAge.inputPath = report;
+    sealAge.outputPath = sent + "/議事録.doc.age";
+    sealAge.encryption.recipients = {own[0].recipient()};
+    EncryptAgeFile(context, sealAge);
+    State().startup.startupFile = sealAge.outputPath;
+    decrypt.FormActivate();
+    decrypt.Edit4->clear();  // an age file takes no private password
+    Save(&decrypt, "26-decrypt-age");
+    decrypt.hide();
+    TAgePassphraseQuery passphrase("'見積書.xls.age'", nullptr);
+    Save(&passphrase, "27-age-passphrase-query");
+    passphrase.hide();
+    auto notAddressed = MakeMessageBox(
+        *AgeRunMessage(AgeRunOutcome{AgeStatus::kNoMatch}, sealAge.outputPath, "", ""), nullptr);
+    Save(notAddressed.get(), "28-message-age-not-addressed");
 
     RenderMailWindows(forms);
     return 0;

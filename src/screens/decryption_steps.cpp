@@ -3,6 +3,7 @@
 #include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/shredding.h"
+#include "screens/age_decryption_steps.h"
 #include "screens/batch_questions.h"
 #include "screens/decryption_messages.h"
 #include "screens/ui_seam.h"
@@ -42,6 +43,11 @@ bool Stopped(const DecryptionSetup& setup) {
 int DecryptPrepared(const std::string& input, const std::string& output, bool deleteAfter,
                     DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
                     const WorkRunner& runner, const std::string& ownPublicPassword, std::string& reason) {
+    if (IsAgeFile(input)) {
+        const int status = RunAgeDecryption(input, output, view, prompt, runner, reason);
+        if (status == 0 && deleteAfter) DeleteDecryptedInput(input, prompt, runner);
+        return status;
+    }
     // A field emptied by a wrong password in a batch fails the check like any wrong password.
     const std::string password = PrivatePassword::FromTyped(view.Password()).bytes();
     DecryptionRun run;
@@ -118,6 +124,7 @@ std::string PrepareContainer(std::span<const std::string> inputPaths, const Decr
                              DecryptionState& state, DecryptionView& view, DecryptMoment moment,
                              UserPrompt& prompt, const RunOutputs* made) {
     const std::string& inputPath = inputPaths.front();
+    if (IsAgeFile(inputPath)) return PrepareAgeFile(inputPaths, setup, state, view, prompt, made);
     // Every newly prepared file starts the wrong-password count afresh.
     state.passwordFailures = 0;
     ContainerSummary& summary = state.containerSummary;
@@ -177,7 +184,12 @@ int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string
         }
         return true;
     };
-    switch (PrivatePassword::FromTyped(view.Password()).problem()) {
+    // Age files open with the person's identity or a passphrase: a run of them alone asks for
+    // no private password.
+    const PasswordProblem passwordProblem = RunNeedsPrivatePassword(batch, input)
+                                                ? PrivatePassword::FromTyped(view.Password()).problem()
+                                                : PasswordProblem::kNone;
+    switch (passwordProblem) {
         case PasswordProblem::kNone:
             break;
         case PasswordProblem::kEmpty:
