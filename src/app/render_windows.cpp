@@ -33,6 +33,7 @@
 #include "mail/orvek_mail3.h"
 #include "mail/orvek_mail4.h"
 #include "mail/orvek_mail5.h"
+#include "messages/store_messages.h"
 #include "screens/about_box.h"
 #include "screens/add_book.h"
 #include "screens/forms.h"

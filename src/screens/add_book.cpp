@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "messages/store_messages.h"
 #include "screens/forms.h"
 #include "screens/ui_seam.h"
 #include "screens/widget_support.h"
@@ -241,7 +242,7 @@ void TAddBook::SpeedButton2Click() {
     if (!entry.IsEmpty()) {
         // A "," would split the field at the next load: say so and keep the edit open.
         if (auto why = CheckAddressEntry(entry)) {
-            forms_.seam.Message(*why, kCaptionError, PromptIcon::Exclamation);
+            forms_.seam.Message(AddressEntryProblemText(*why), kCaptionError, PromptIcon::Exclamation);
             Edit1->setFocus();
             return;
         }
@@ -305,10 +306,10 @@ void TAddBook::StringGrid1DblClick() {
 
 void TAddBook::WriteIfChanged() {
     if (!book_.Changed()) return;
-    std::string error;
+    AddressBookWriteError error;
     if (book_.Write(AddressBookPath(State().settings.homeDir), &error) != kAddressBookOk) {
         // The changes of this run would be lost without a word otherwise.
-        forms_.seam.Message("アドレス帳を保存できませんでした。\r\n" + error, kCaptionError,
+        forms_.seam.Message("アドレス帳を保存できませんでした。\r\n" + AddressBookWriteText(error), kCaptionError,
                             PromptIcon::Exclamation);
     }
 }
