@@ -1,5 +1,5 @@
 # Fails when a library includes a header of a library above it. The libraries are stacked
-#   common < archiver < engine < store < cli, screens < mail < app
+#   common < archiver < engine < store < messages < cli, screens < mail < app
 # and each may include its own headers and those of the libraries below it; cli and screens
 # stand side by side and include none of each other's. All of src/ shares one include root, so
 # the compiler alone would let common include screens: this check is what stops it.
@@ -15,15 +15,16 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "CheckLayers.cmake: SOURCE_DIR is not set")
 endif()
 
-set(layers common archiver engine store cli screens mail app)
+set(layers common archiver engine store messages cli screens mail app)
 set(rank_common 0)
 set(rank_archiver 1)
 set(rank_engine 2)
 set(rank_store 3)
-set(rank_cli 4)
-set(rank_screens 4)
-set(rank_mail 5)
-set(rank_app 6)
+set(rank_messages 4)
+set(rank_cli 5)
+set(rank_screens 5)
+set(rank_mail 6)
+set(rank_app 7)
 
 set(wrong 0)
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)

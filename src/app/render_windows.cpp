@@ -36,6 +36,7 @@
 #include "mail/orvek_mail5.h"
 #include "engine/age_keys.h"
 #include "mail/age_mail_choice.h"
+#include "messages/store_messages.h"
 #include "screens/about_box.h"
 #include "screens/age_encryption_panel.h"
 #include "screens/age_identity_dialog.h"

@@ -10,7 +10,6 @@
 #include "common/durable_output.h"
 #include "common/file_io.h"
 #include "common/file_system_calls.h"
-#include "common/file_name.h"
 
 namespace orvekan {
 namespace {

@@ -9,7 +9,6 @@
 #include "common/byte_order.h"
 #include "common/durable_output.h"
 #include "common/file_io.h"
-#include "common/file_name.h"
 
 namespace orvekan {
 namespace {

@@ -8,6 +8,8 @@
 #include "engine/age_pipelines.h"
 #include "engine/output_settling.h"
 #include "engine/run_outputs.h"
+#include "messages/prompted_settling.h"
+#include "messages/run_messages.h"
 #include "store/age_identity_store.h"
 
 namespace orvekan::cli {

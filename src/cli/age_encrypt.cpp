@@ -9,6 +9,8 @@
 #include "engine/age_pipelines.h"
 #include "engine/output_settling.h"
 #include "engine/run_outputs.h"
+#include "messages/prompted_settling.h"
+#include "messages/run_messages.h"
 #include "store/age_recipient_book.h"
 
 namespace orvekan::cli {

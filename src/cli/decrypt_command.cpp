@@ -10,11 +10,12 @@
 #include "cli/terminal_prompt.h"
 #include "common/display_text.h"
 #include "common/file_io.h"
-#include "common/file_name.h"
 #include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
 #include "engine/run_outputs.h"
+#include "messages/prompted_settling.h"
+#include "messages/run_messages.h"
 #include "store/correspondents.h"
 #include "store/program_state.h"
 
@@ -45,35 +46,8 @@ const std::vector<OptionSpec> kOptions = {
 // message, and a file that is no container is reported by the caller.
 void ShowRunProblem(const DecryptionRun& run, const std::string& input, const std::string& output,
                     UserPrompt& prompt) {
-    auto show = [&](std::string text, PromptIcon icon, const char* caption = "エラー") {
-        prompt.Show(PromptMessage{std::move(text), caption, icon, PromptButtons::Ok});
-    };
     if (run.status != RunStatus::kRan) return;
-    switch (run.decryptStatus) {
-        case DecryptStatus::kTampered:
-            show("暗号化ファイルが改ざんされている可能性があります。\r\n'" + input + "'", PromptIcon::Exclamation, "注意");
-            break;
-        case DecryptStatus::kExtractFailed:
-            show("圧縮ファイルの解凍に失敗しました。\r\n'" + input + "'", PromptIcon::Question);
-            break;
-        case DecryptStatus::kBadContainer:
-            show("暗号化ファイルではありません｡\r\n'" + input + "'", PromptIcon::Question);
-            break;
-        case DecryptStatus::kDiskFull:
-            show(std::string(kDiskFullText) + "\r\n'" + output + "'", PromptIcon::Exclamation);
-            break;
-        case DecryptStatus::kInputChanged:
-            show(std::string(kInputChangedText) + "\r\n'" + input + "'\r\n復号化したファイルは作成済みです。",
-                 PromptIcon::Exclamation, "注意");
-            break;
-        case DecryptStatus::kCannotOpen:
-        case DecryptStatus::kCannotCreate:
-            show("ファイルのオープンエラーにより復号化できません。", PromptIcon::Exclamation);
-            break;
-        case DecryptStatus::kOk:
-        case DecryptStatus::kNotContainer:
-        case DecryptStatus::kCancelled: break;  // a stop is reported with the other files of its run
-    }
+    if (auto message = DecryptStatusMessage(run.decryptStatus, input, output)) prompt.Show(*message);
 }
 
 // The header as received: every field is the sender's text and is shown escaped.

@@ -11,12 +11,13 @@
 #include "cli/terminal_prompt.h"
 #include "common/cp932.h"
 #include "common/display_text.h"
-#include "common/file_name.h"
 #include "engine/container.h"
 #include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
 #include "engine/run_outputs.h"
+#include "messages/prompted_settling.h"
+#include "messages/run_messages.h"
 #include "store/address_book.h"
 
 namespace orvekan::cli {

@@ -13,6 +13,8 @@
 #include "common/interrupt_cleanup.h"
 #include "engine/shredding.h"
 #include "engine/work_files.h"
+#include "messages/run_messages.h"
+#include "messages/store_messages.h"
 #include "store/program_state.h"
 #include "store/settings_file.h"
 #include "store/startup.h"
@@ -124,8 +126,9 @@ bool Session::Open() {
     // Without a settings file (the desktop program's first start has not run) the defaults
     // apply: outputs go to the current directory. A file that is there but cannot be read is
     // not replaced by the defaults: its folders would silently go unused.
-    if (LoadSettings(&error) != kSettingsOk && FileExists(State().startup.settingsPath)) {
-        PrintError("設定ファイルを読み込めません: " + error);
+    SettingsError settingsError;
+    if (LoadSettings(&settingsError) != kSettingsOk && FileExists(State().startup.settingsPath)) {
+        PrintError("設定ファイルを読み込めません: " + SettingsErrorText(settingsError));
         return false;
     }
     return true;

@@ -13,7 +13,8 @@
 #include "engine/password.h"
 #include "engine/pipelines.h"
 #include "engine/shredding.h"
-#include "store/program_state.h"
+#include "messages/prompted_settling.h"
+#include "messages/run_messages.h"
 
 namespace orvekan::cli {
 

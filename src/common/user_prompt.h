@@ -1,8 +1,9 @@
 // The one seam through which the program asks or tells the person at the keyboard.
 //
-// The engine never shows a window: where it must ask (shred this file? overwrite that one?) or
-// report, it calls a UserPrompt. The desktop program answers with message boxes, the
-// command-line tool on the terminal, and the tests with a script that records what was asked.
+// The front ends ask and tell through a UserPrompt, the engine's own questions (shred this
+// file? overwrite that one?) included, once messages/person_question_texts.h has worded them.
+// The desktop program answers with message boxes, the command-line tool on the terminal, and
+// the tests with a script that records what was asked.
 #pragma once
 
 #include <string>

@@ -215,18 +215,6 @@ HeaderCheck CheckHeaderFields(const ContainerHeader& header) {
     return {HeaderProblem::kTooLong, HeaderField::kTogether};
 }
 
-std::string HeaderProblemText(const HeaderCheck& check) {
-    if (check.field == HeaderField::kTogether) {
-        return "文書タイトル、発信者名、宛先名とファイル名を合わせると長すぎて、ヘッダーに収まりません。";
-    }
-    if (check.field == HeaderField::kSourceName) {
-        return check.problem == HeaderProblem::kTooLong
-                   ? "ファイル名 (拡張子を含む) が長すぎて、ヘッダーに収まりません。"
-                   : "ファイル名に、保存できない文字が含まれています。";
-    }
-    return "ファイル名か文書情報に、保存できない文字が含まれています。";
-}
-
 RecoveredHeaderKey RecoverHeaderKey(uint8_t* block) {
     static const std::array<uint16_t, 4> masks = HeaderRecoveryMasks();
     const uint8_t* c = block;

@@ -7,13 +7,11 @@
 #include "common/byte_order.h"
 #include "common/dos_time.h"
 #include "common/file_io.h"
-#include "common/file_name.h"
 #include "common/file_snapshot.h"
 #include "common/file_system_calls.h"
 #include "engine/armour.h"
 #include "engine/chunk_cipher.h"
 #include "engine/container_encoder.h"
-#include "engine/output_names.h"
 #include "engine/staged_output.h"
 #include "engine/wrapping.h"
 

@@ -66,7 +66,7 @@ std::string FirstFreeNumbered(const std::string& directory, const std::string& b
 // `personOnly` marks the overwrite question as one that only the person may answer.
 SettledOutput Settle(const std::string& directory, const std::string& base, const std::string& ext,
                      std::span<const std::string> inputs, bool personOnly, const RunOutputs* made,
-                     UserPrompt& prompt) {
+                     PersonQuestions& questions) {
     const std::string candidate = directory + base + ext;
     // Before any question: an output that is an input is refused whatever the answers would be.
     if (SameAsAny(candidate, inputs)) return Refused(OutputRefusal::kSameAsInput);
@@ -75,21 +75,25 @@ SettledOutput Settle(const std::string& directory, const std::string& base, cons
         // answer would say. The person learns where the output went instead.
         const std::string numbered = FirstFreeNumbered(directory, base, ext, made);
         if (numbered.empty()) return Refused(OutputRefusal::kDeclined);
-        prompt.Show(PromptMessage{"'" + base + ext + "' はこの処理で作成したファイルのため、出力ファイル名を '" +
-                                      numbered + ext + "' に変更しました。",
-                                  "確認", PromptIcon::Information, PromptButtons::Ok});
+        questions.Ask({.kind = PersonQuestionKind::kRenamedAfterOwnOutput,
+                       .name = base + ext,
+                       .numbered = numbered + ext,
+                       .personOnly = false});
         return Accepted(directory + numbered + ext, numbered, true);
     }
     if (!FileExists(candidate)) return Accepted(candidate, base, false);
-    PromptMessage overwrite{"出力場所に、既に '" + base + ext + "' が存在しています｡\n\r 上書きしますか？", "確認",
-                            PromptIcon::Question, PromptButtons::OkCancel};
-    overwrite.personOnly = personOnly;
-    if (prompt.Show(overwrite) == PromptAnswer::Ok) return Accepted(candidate, base, false);
+    if (questions.Ask(
+            {.kind = PersonQuestionKind::kOverwrite, .name = base + ext, .numbered = {}, .personOnly = personOnly})) {
+        return Accepted(candidate, base, false);
+    }
     const std::string numbered = FirstFreeNumbered(directory, base, ext, made);
     if (numbered.empty()) return Refused(OutputRefusal::kDeclined);
-    const PromptMessage rename{"出力ファイル名を '" + numbered + ext + "' に変更しますか？", "確認",
-                               PromptIcon::Question, PromptButtons::OkCancel};
-    if (prompt.Show(rename) != PromptAnswer::Ok) return Refused(OutputRefusal::kDeclined);
+    if (!questions.Ask({.kind = PersonQuestionKind::kTakeNumbered,
+                        .name = base + ext,
+                        .numbered = numbered + ext,
+                        .personOnly = false})) {
+        return Refused(OutputRefusal::kDeclined);
+    }
     return Accepted(directory + numbered + ext, numbered, true);
 }
 
@@ -117,31 +121,31 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 SettledOutput SettleEncryptionOutput(const std::string& directory, const std::string& sourceName,
                                      const std::string& extension,
-                                     std::span<const std::string> inputPaths, UserPrompt& prompt,
+                                     std::span<const std::string> inputPaths, PersonQuestions& questions,
                                      const RunOutputs* made) {
     std::string base(PathBase(sourceName));
     if (size_t tilde = base.find('~'); tilde != std::string::npos) base.erase(tilde, 1);
     base = Utf8TruncateToCp932Bytes(base, kMaxBaseBytes);
-    return Settle(WithTrailingSlash(directory), base, extension, inputPaths, false, made, prompt);
+    return Settle(WithTrailingSlash(directory), base, extension, inputPaths, false, made, questions);
 }
 
 SettledOutput SettleEncryptionOutput(const std::string& directory, const std::string& sourceName,
                                      const std::string& extension, const std::string& inputPath,
-                                     UserPrompt& prompt) {
-    return SettleEncryptionOutput(directory, sourceName, extension, std::span(&inputPath, 1), prompt);
+                                     PersonQuestions& questions) {
+    return SettleEncryptionOutput(directory, sourceName, extension, std::span(&inputPath, 1), questions);
 }
 
 SettledOutput SettleNamedOutput(const std::string& directory, const std::string& name,
-                                std::span<const std::string> inputPaths, UserPrompt& prompt,
+                                std::span<const std::string> inputPaths, PersonQuestions& questions,
                                 const RunOutputs* made) {
     const std::string_view own = PathName(name);
     if (own.empty() || own == "." || own == "..") return Refused(OutputRefusal::kDeclined);
     return Settle(WithTrailingSlash(directory), std::string(PathBase(own)), std::string(PathExt(own)), inputPaths,
-                  false, made, prompt);
+                  false, made, questions);
 }
 
 SettledOutput SettleDecryptionOutput(const std::string& directory, const std::string& sourceName,
-                                     std::span<const std::string> inputPaths, UserPrompt& prompt,
+                                     std::span<const std::string> inputPaths, PersonQuestions& questions,
                                      const RunOutputs* made) {
     // The name comes from a received header: what a terminal would show escaped is replaced, so
     // that the name the person reads is the name on the disk.
@@ -157,18 +161,17 @@ SettledOutput SettleDecryptionOutput(const std::string& directory, const std::st
     const bool hidden = name.front() == '.';
     if (hidden) {
         if (SameAsAny(folder + name, inputPaths)) return Refused(OutputRefusal::kSameAsInput);
-        PromptMessage question{"受け取ったファイル名 '" + name +
-                                   "' は、隠しファイル (名前が「.」で始まるファイル) の名前です。\r\nこの名前で出力しますか？",
-                               "確認", PromptIcon::Exclamation, PromptButtons::OkCancel};
-        question.personOnly = true;
-        if (prompt.Show(question) != PromptAnswer::Ok) return Refused(OutputRefusal::kHiddenName);
+        if (!questions.Ask(
+                {.kind = PersonQuestionKind::kHiddenName, .name = name, .numbered = {}, .personOnly = true})) {
+            return Refused(OutputRefusal::kHiddenName);
+        }
     }
-    return Settle(folder, base, ext, inputPaths, hidden, made, prompt);
+    return Settle(folder, base, ext, inputPaths, hidden, made, questions);
 }
 
 SettledOutput SettleDecryptionOutput(const std::string& directory, const std::string& sourceName,
-                                     const std::string& inputPath, UserPrompt& prompt) {
-    return SettleDecryptionOutput(directory, sourceName, std::span(&inputPath, 1), prompt);
+                                     const std::string& inputPath, PersonQuestions& questions) {
+    return SettleDecryptionOutput(directory, sourceName, std::span(&inputPath, 1), questions);
 }
 
 }  // namespace orvekan

@@ -13,7 +13,7 @@
 #include <span>
 #include <string>
 
-#include "common/user_prompt.h"
+#include "engine/person_questions.h"
 #include "engine/run_outputs.h"
 
 namespace orvekan {
@@ -44,10 +44,10 @@ struct SettledOutput {
 // Encryption side: directory + base(sourceName) + extension, where the base is the name part
 // without its last extension, its first "~" removed, cut to 70 CP932 bytes. Refuses an output
 // that is the same file as `inputPath` before asking anything, then settles a clash through
-// `prompt`.
+// `questions`.
 SettledOutput SettleEncryptionOutput(const std::string& directory, const std::string& sourceName,
                                      const std::string& extension, const std::string& inputPath,
-                                     UserPrompt& prompt);
+                                     PersonQuestions& questions);
 
 // Decryption side, for the source name from a received header; `inputPath` is the container.
 // Control characters in the name become "_", so that the name printed is the name written. A
@@ -56,12 +56,12 @@ SettledOutput SettleEncryptionOutput(const std::string& directory, const std::st
 // a file exists: those questions are marked so that a standing "yes to all" does not cover
 // them.
 SettledOutput SettleDecryptionOutput(const std::string& directory, const std::string& sourceName,
-                                     const std::string& inputPath, UserPrompt& prompt);
+                                     const std::string& inputPath, PersonQuestions& questions);
 
 // An output of exactly `name` in `directory`, a name made from the person's own file (such as
 // "memo.txt.age"): settled like the others, without the rules for a received name.
 SettledOutput SettleNamedOutput(const std::string& directory, const std::string& name,
-                                std::span<const std::string> inputPaths, UserPrompt& prompt,
+                                std::span<const std::string> inputPaths, PersonQuestions& questions,
                                 const RunOutputs* made = nullptr);
 
 // The same, for a run over several inputs: the output may be none of `inputPaths` (a run that
@@ -69,10 +69,10 @@ SettledOutput SettleNamedOutput(const std::string& directory, const std::string&
 // in `made` (written earlier in the same run) takes a numbered name without a question.
 SettledOutput SettleEncryptionOutput(const std::string& directory, const std::string& sourceName,
                                      const std::string& extension,
-                                     std::span<const std::string> inputPaths, UserPrompt& prompt,
+                                     std::span<const std::string> inputPaths, PersonQuestions& questions,
                                      const RunOutputs* made = nullptr);
 SettledOutput SettleDecryptionOutput(const std::string& directory, const std::string& sourceName,
-                                     std::span<const std::string> inputPaths, UserPrompt& prompt,
+                                     std::span<const std::string> inputPaths, PersonQuestions& questions,
                                      const RunOutputs* made = nullptr);
 
 }  // namespace orvekan

@@ -9,9 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "common/user_prompt.h"
 #include "engine/cipher.h"
-#include "engine/container.h"
 #include "engine/container_summary.h"
 
 namespace orvekan {
@@ -55,11 +53,6 @@ enum class EncryptStatus : int {
     kDiskFull = -13,  // the disk or the quota is full; nothing was written
     kCancelled = -20,  // stopped through the context's cancel flag; nothing written
 };
-
-// The person is told of these two outcomes of either pipeline, each followed by the file.
-inline constexpr const char* kDiskFullText = "ディスクの空き容量が足りません。";
-inline constexpr const char* kInputChangedText =
-    "読み込み中にファイルが変更されたため、元のファイルは削除しませんでした。";
 
 // Whether the outputs of a run that ended with `status` are in place.
 inline bool OutputsWritten(EncryptStatus status) {

@@ -54,12 +54,11 @@ bool CanRemove(const std::string& path, const struct stat& file) {
 
 }  // namespace
 
-ShredResult ShredFile(int mode, const std::string& path, UserPrompt* prompt) {
+ShredResult ShredFile(int mode, const std::string& path, PersonQuestions* questions) {
     if (mode == 1) {
-        if (!prompt) return ShredResult::kDeclined;
-        PromptMessage question{"ファイルを裁断します｡よろしいですか？\r\n'" + path + "'", "確認",
-                               PromptIcon::Question, PromptButtons::YesNo};
-        if (prompt->Show(question) != PromptAnswer::Yes) return ShredResult::kDeclined;
+        if (!questions) return ShredResult::kDeclined;
+        const PersonQuestion question{.kind = PersonQuestionKind::kShred, .name = path, .numbered = {}, .personOnly = false};
+        if (!questions->Ask(question)) return ShredResult::kDeclined;
     }
     // Only the named file: a symbolic link is refused, never followed to its target, and so is
     // anything that is not a regular file.
@@ -81,10 +80,6 @@ ShredResult ShredFile(int mode, const std::string& path, UserPrompt* prompt) {
     if (!ok) return ShredResult::kFailed;
     // A file that could not be removed still exists (overwritten): that is not a success.
     return SystemCalls().UnlinkAt(AT_FDCWD, path.c_str()) == 0 ? ShredResult::kShredded : ShredResult::kFailed;
-}
-
-std::string NameOnlyRemovedMessage(const std::string& path) {
-    return "他の名前（ハードリンク）が残っているため、上書きせずに名前だけ削除しました。\r\n'" + path + "'";
 }
 
 }  // namespace orvekan

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/user_prompt.h"
+#include "engine/person_questions.h"
 
 namespace orvekan {
 
@@ -17,13 +17,10 @@ enum class ShredResult {
 };
 
 // Overwrites the file once in place with the byte 0xCC in blocks of 256 bytes, puts the
-// overwrite on the disk, then deletes the file. Mode 1 asks first through `prompt`. A file with
+// overwrite on the disk, then deletes the file. Mode 1 asks first through `questions`. A file with
 // other names is not overwritten, which would destroy what those names hold: its name alone is
 // removed. A file that is not removed is left untouched, never overwritten without its name
 // going too.
-ShredResult ShredFile(int mode, const std::string& path, UserPrompt* prompt = nullptr);
-
-// The note for a file whose name alone was removed (kNameOnlyRemoved).
-std::string NameOnlyRemovedMessage(const std::string& path);
+ShredResult ShredFile(int mode, const std::string& path, PersonQuestions* questions = nullptr);
 
 }  // namespace orvekan

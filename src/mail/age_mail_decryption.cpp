@@ -9,6 +9,7 @@
 #include "mail/mail_text.h"
 #include "mail/mail_work_files.h"
 #include "mail/orvek_mail.h"
+#include "messages/run_messages.h"
 #include "screens/age_passphrase_query.h"
 #include "screens/ui_seam.h"
 #include "store/age_identity_store.h"

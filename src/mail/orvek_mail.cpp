@@ -33,6 +33,7 @@
 #include "mail/orvek_mail4.h"
 #include "mail/orvek_mail5.h"
 #include "mail/send_command.h"
+#include "messages/run_messages.h"
 #include "screens/forms.h"
 #include "screens/orvek_view.h"
 #include "screens/widget_support.h"

@@ -15,6 +15,7 @@
 #include "mail/mail_logic.h"
 #include "mail/mail_work_files.h"
 #include "mail/orvek_mail.h"
+#include "messages/run_messages.h"
 #include "screens/add_book.h"
 #include "screens/forms.h"
 #include "screens/orvek_sign.h"

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "engine/age_keys.h"
+#include "messages/store_messages.h"
 #include "screens/forms.h"
 #include "screens/ui_seam.h"
 #include "screens/widget_support.h"
@@ -261,7 +262,7 @@ void TAddBook::SpeedButton2Click() {
     if (!entry.IsEmpty()) {
         // A "," would split the field at the next load: say so and keep the edit open.
         if (auto why = CheckAddressEntry(entry)) {
-            forms_.seam.Message(*why, kCaptionError, PromptIcon::Exclamation);
+            forms_.seam.Message(AddressEntryProblemText(*why), kCaptionError, PromptIcon::Exclamation);
             Edit1->setFocus();
             return;
         }
@@ -343,18 +344,18 @@ void TAddBook::StringGrid1DblClick() {
 }
 
 void TAddBook::WriteIfChanged() {
-    std::string error;
+    AddressBookWriteError error;
     if (book_.Changed() && book_.Write(AddressBookPath(State().settings.homeDir), &error) != kAddressBookOk) {
         // The changes of this run would be lost without a word otherwise.
-        forms_.seam.Message("アドレス帳を保存できませんでした。\r\n" + error, kCaptionError,
+        forms_.seam.Message("アドレス帳を保存できませんでした。\r\n" + AddressBookWriteText(error), kCaptionError,
                             PromptIcon::Exclamation);
     }
     if (!ageChanged_) return;
     const std::string agePath = AgeRecipientBookPath(State().settings.homeDir);
-    error.clear();
-    if (ageBook_.Write(agePath, &error) != kAddressBookOk) {
+    std::string ageError;
+    if (ageBook_.Write(agePath, &ageError) != kAddressBookOk) {
         forms_.seam.Message("age の受取人を保存できませんでした。\r\n'" + agePath + "'" +
-                                (error.empty() ? std::string() : "\r\n" + error),
+                                (ageError.empty() ? std::string() : "\r\n" + ageError),
                             kCaptionError, PromptIcon::Exclamation);
         return;
     }

@@ -1,6 +1,7 @@
 #include "screens/age_decryption_messages.h"
 
 #include "engine/pipelines.h"
+#include "messages/run_messages.h"
 #include "screens/ui_seam.h"
 
 namespace orvekan {

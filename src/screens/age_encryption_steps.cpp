@@ -3,6 +3,7 @@
 #include "common/file_name.h"
 #include "engine/age_pipelines.h"
 #include "engine/pipelines.h"
+#include "messages/run_messages.h"
 #include "screens/encryption_checks.h"
 #include "screens/ui_seam.h"
 #include "store/age_recipient_book.h"

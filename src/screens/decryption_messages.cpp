@@ -1,5 +1,6 @@
 #include "screens/decryption_messages.h"
 
+#include "messages/run_messages.h"
 #include "screens/ui_seam.h"
 
 namespace orvekan {
@@ -22,27 +23,7 @@ std::optional<PromptMessage> DecryptionRunMessage(const DecryptionRun& run, cons
             return error("パスワードが違います。", PromptIcon::Question);
         case RunStatus::kRan: break;
     }
-    switch (run.decryptStatus) {
-        case DecryptStatus::kTampered:
-            return error("暗号化ファイルが改ざんされている可能性があります。\r\n'" + inputPath + "'",
-                         PromptIcon::Exclamation, kCaptionWarning);
-        case DecryptStatus::kExtractFailed:
-            return error("圧縮ファイルの解凍に失敗しました。\r\n'" + inputPath + "'", PromptIcon::Question);
-        case DecryptStatus::kBadContainer:
-            return error("暗号化ファイルではありません｡\r\n'" + inputPath + "'", PromptIcon::Question);
-        case DecryptStatus::kDiskFull:
-            return error(std::string(kDiskFullText) + "\r\n'" + outputPath + "'", PromptIcon::Exclamation);
-        case DecryptStatus::kInputChanged:
-            return error(std::string(kInputChangedText) + "\r\n'" + inputPath + "'\r\n復号化したファイルは作成済みです。",
-                         PromptIcon::Exclamation, kCaptionWarning);
-        case DecryptStatus::kCannotOpen:
-        case DecryptStatus::kCannotCreate:
-            return error("ファイルのオープンエラーにより復号化できません。", PromptIcon::Exclamation);
-        case DecryptStatus::kOk:
-        case DecryptStatus::kNotContainer:
-        case DecryptStatus::kCancelled: break;  // a stop is reported with the other files of its run
-    }
-    return std::nullopt;
+    return DecryptStatusMessage(run.decryptStatus, inputPath, outputPath);
 }
 
 }  // namespace orvekan

@@ -3,6 +3,8 @@
 #include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/shredding.h"
+#include "messages/prompted_settling.h"
+#include "messages/run_messages.h"
 #include "screens/age_decryption_steps.h"
 #include "screens/batch_questions.h"
 #include "screens/decryption_messages.h"

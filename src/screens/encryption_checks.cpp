@@ -1,6 +1,7 @@
 #include "screens/encryption_checks.h"
 
 #include "engine/password.h"
+#include "messages/run_messages.h"
 #include "screens/ui_seam.h"
 
 namespace orvekan {

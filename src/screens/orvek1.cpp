@@ -22,6 +22,8 @@
 #include "engine/pipelines.h"
 #include "engine/run_outputs.h"
 #include "engine/shredding.h"
+#include "messages/prompted_settling.h"
+#include "messages/run_messages.h"
 #include "screens/about_box.h"
 #include "screens/age_encryption_panel.h"
 #include "screens/age_encryption_steps.h"

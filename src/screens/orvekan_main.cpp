@@ -15,6 +15,7 @@
 #include <cerrno>
 
 #include "engine/work_files.h"
+#include "messages/store_messages.h"
 #include "screens/about_box.h"
 #include "screens/age_identity_dialog.h"
 #include "screens/add_book.h"
@@ -213,7 +214,8 @@ void TOrvekan::FormCreate(const std::vector<std::string>& args) {
     // left in the data folder is shredded now.
     SweepStaleWorkFiles(s.programDir);
 
-    const int loaded = LoadSettings(&error);
+    SettingsError settingsError;
+    const int loaded = LoadSettings(&settingsError);
     if (loaded == kSettingsOk) {
         s.startupIncomplete = 0;
     } else if (loaded == kSettingsCannotOpen) {
@@ -222,11 +224,11 @@ void TOrvekan::FormCreate(const std::vector<std::string>& args) {
         // unreadable one) is made anew for the next start; this run still ends.
         struct stat st {};
         if (lstat(s.settingsPath.c_str(), &st) != 0 && errno == ENOENT &&
-            WriteDefaultSettings(&error) == kSettingsOk) {
+            WriteDefaultSettings(&settingsError) == kSettingsOk) {
             forms_.seam.Show(SettingsRecreatedMessage());
         }
     } else {
-        forms_.seam.Message("設定ファイルを読み込めません。\r\n" + error, kCaptionError,
+        forms_.seam.Message("設定ファイルを読み込めません。\r\n" + SettingsErrorText(settingsError), kCaptionError,
                             PromptIcon::Exclamation);
     }
 
@@ -240,12 +242,12 @@ void TOrvekan::FormActivate() {
     StartupState& s = State().startup;
     if (s.setupPending == 1) {
         if (forms_.seam.RunModal(*forms_.OrvekPass) == QDialog::Accepted) {
-            std::string error;
+            SettingsError error;
             if (CompleteFirstStart(&error) == kFirstStartOk) {
                 forms_.seam.Show(RestartMessage());
             } else {
                 // Asking for a restart would hide that the set-up was not kept.
-                forms_.seam.Message("初期設定を保存できませんでした。\r\n" + error, kCaptionError,
+                forms_.seam.Message("初期設定を保存できませんでした。\r\n" + SettingsErrorText(error), kCaptionError,
                                     PromptIcon::Exclamation);
             }
         }
@@ -307,8 +309,7 @@ void TOrvekan::FormClose() {
     if (forms_.OrvekMail) forms_.OrvekMail->close();
 
     if (State().startup.startupIncomplete == 0) {
-        std::string error;
-        if (SaveSettings(&error) == kSettingsCannotOpen) {
+        if (SaveSettings() == kSettingsCannotOpen) {
             forms_.seam.Show(CannotOpenSettingsMessage(PromptIcon::Question));
             return;
         }

@@ -1,6 +1,8 @@
 #include "screens/shredder_steps.h"
 
 #include "engine/shredding.h"
+#include "messages/prompted_settling.h"
+#include "messages/run_messages.h"
 #include "screens/batch_questions.h"
 #include "screens/ui_seam.h"
 

@@ -3,6 +3,7 @@
 #include "common/cp932.h"
 #include "engine/container.h"
 #include "engine/password.h"
+#include "messages/store_messages.h"
 #include "screens/ui_seam.h"
 
 namespace orvekan {

@@ -20,17 +20,12 @@ std::array<const std::string*, 5> Fields(const AddressEntry& e) {
 }
 
 // Why a field cannot go into a line of the file, or nullopt; `cp932` receives its bytes.
-std::optional<std::string> EncodeField(size_t column, const std::string& field,
-                                       std::string& cp932) {
-    const std::string title(kAddressColumnTitles[column]);
+std::optional<AddressFieldProblem> EncodeField(const std::string& field, std::string& cp932) {
     // A "," would split the field at the next load, a line end would split the entry.
-    if (field.find(',') != std::string::npos) return title + "に「,」は使えません。";
-    if (field.find_first_of("\r\n") != std::string::npos) return title + "に改行は使えません。";
+    if (field.find(',') != std::string::npos) return AddressFieldProblem::kComma;
+    if (field.find_first_of("\r\n") != std::string::npos) return AddressFieldProblem::kLineEnd;
     auto bytes = Utf8ToCp932(field);
-    if (!bytes) {
-        return Cp932Available() ? title + "に保存できない文字が含まれています。"
-                                : std::string(kCp932Unavailable);
-    }
+    if (!bytes) return Cp932Available() ? AddressFieldProblem::kNotStorable : AddressFieldProblem::kNoConverter;
     cp932 = std::move(*bytes);
     return std::nullopt;
 }
@@ -80,25 +75,14 @@ AddressEntry SplitAddressLine(std::string_view line) {
     return {text(parts[0]), text(parts[1]), text(parts[2]), text(parts[3]), text(parts[4])};
 }
 
-std::optional<std::string> CheckAddressEntry(const AddressEntry& entry) {
+std::optional<AddressEntryProblem> CheckAddressEntry(const AddressEntry& entry) {
     auto fields = Fields(entry);
     for (size_t i = 0; i < fields.size(); ++i) {
         std::string bytes;
-        if (auto why = EncodeField(i, *fields[i], bytes)) return why;
-        if (bytes.size() > kAddressFieldLimits[i]) {
-            return std::string(kAddressColumnTitles[i]) + "は" +
-                   std::to_string(kAddressFieldLimits[i]) + "バイトまでです。";
-        }
+        if (auto why = EncodeField(*fields[i], bytes)) return AddressEntryProblem{i, *why};
+        if (bytes.size() > kAddressFieldLimits[i]) return AddressEntryProblem{i, AddressFieldProblem::kTooLong};
     }
     return std::nullopt;
-}
-
-std::string DeleteQuestion(std::string_view name) {
-    // Built by appending: GCC 12 warns (wrongly) about the "literal + string" form in Release.
-    std::string question = "'";
-    question.append(name);
-    question += "'を削除してもよろしいですか？";
-    return question;
 }
 
 int AddressBook::Load(const std::string& path) {
@@ -133,13 +117,14 @@ int AddressBook::Load(const std::string& path) {
     return kAddressBookOk;
 }
 
-int AddressBook::Write(const std::string& path, std::string* error) const {
+int AddressBook::Write(const std::string& path, AddressBookWriteError* error) const {
+    using Cause = AddressBookWriteError::Cause;
     if (!complete_) {
-        if (error) *error = "アドレス帳のファイルを全部は読み込めなかったため、上書きしません。";
+        if (error) error->cause = Cause::kIncomplete;
         return kAddressBookIncomplete;
     }
     if (path.empty()) {
-        if (error) *error = "ホームディレクトリが設定されていません。";
+        if (error) error->cause = Cause::kNoHomeDir;
         return kAddressBookCannotOpen;
     }
     std::string bytes;
@@ -147,8 +132,8 @@ int AddressBook::Write(const std::string& path, std::string* error) const {
         auto fields = Fields(entry);
         for (size_t i = 0; i < fields.size(); ++i) {
             std::string field;
-            if (auto why = EncodeField(i, *fields[i], field)) {
-                if (error) *error = "'" + entry.name + "': " + *why;
+            if (auto why = EncodeField(*fields[i], field)) {
+                if (error) *error = {Cause::kEntry, entry.name, {i, *why}, {}};
                 return kAddressBookCannotOpen;
             }
             if (i > 0) bytes += ',';
@@ -156,7 +141,11 @@ int AddressBook::Write(const std::string& path, std::string* error) const {
         }
         bytes += "\r\n";
     }
-    if (!ReplaceFile(path, bytes, 0600, error)) return kAddressBookCannotOpen;
+    std::string system;
+    if (!ReplaceFile(path, bytes, 0600, &system)) {
+        if (error) *error = {Cause::kFile, {}, {}, system};
+        return kAddressBookCannotOpen;
+    }
     return kAddressBookOk;
 }
 

@@ -4,8 +4,9 @@
 // a new entry after the ones with an equal name; a file is loaded in its own order.
 //
 // This is the list the address book window edits; the window adds the grid, the selection and
-// the questions. Everything here is UTF-8; text that CP932 cannot hold, a "," or a line end is
-// refused by `CheckAddressEntry` before it gets into the list.
+// the questions, and puts the problems reported here into words (messages/store_messages.h).
+// Everything here is UTF-8; text that CP932 cannot hold, a "," or a line end is refused by
+// `CheckAddressEntry` before it gets into the list.
 #pragma once
 
 #include <array>
@@ -29,11 +30,38 @@ struct AddressEntry {
 };
 
 constexpr size_t kMaxAddressEntries = 1000;
-// The column titles of the grid and the byte limits of the entry fields, in field order.
-constexpr std::array<std::string_view, 5> kAddressColumnTitles = {
-    "名前", "公開ﾊﾟｽﾜｰﾄﾞ", "電話番号", "ﾒｰﾙｱﾄﾞﾚｽ", "その他"};
+// The byte limits of the entry fields, in field order.
 constexpr std::array<size_t, 5> kAddressFieldLimits = {30, 8, 15, 30, 40};
-constexpr std::string_view kAddressBookFullMessage = "アドレス帳は最大１０００件までです。";
+
+// Why an entry cannot be stored: the field at fault (its index in field order: name, public
+// password, telephone number, mail address, other) and what is wrong with it.
+enum class AddressFieldProblem {
+    kComma,        // a "," would split the field at the next load
+    kLineEnd,      // a line end would split the entry
+    kNotStorable,  // a character CP932 cannot hold
+    kNoConverter,  // the CP932 converter is missing: nothing can be stored
+    kTooLong,      // over the field's byte limit (kAddressFieldLimits)
+};
+struct AddressEntryProblem {
+    size_t field = 0;
+    AddressFieldProblem problem = AddressFieldProblem::kNotStorable;
+    bool operator==(const AddressEntryProblem&) const = default;
+};
+
+// Why Write did not write the file.
+struct AddressBookWriteError {
+    enum class Cause {
+        kNone,
+        kIncomplete,  // the file was not loaded whole (kAddressBookIncomplete)
+        kNoHomeDir,   // no path: `HomeDir` is not set
+        kEntry,       // the entry named `entryName` cannot be stored: `entryProblem`
+        kFile,        // the file cannot be written: `system` says what failed
+    };
+    Cause cause = Cause::kNone;
+    std::string entryName;
+    AddressEntryProblem entryProblem;
+    std::string system;
+};
 
 // `HomeDir` + "addbook.csv"; empty when `HomeDir` is not set (never a path relative to the
 // working directory).
@@ -44,11 +72,8 @@ std::string AddressBookPath(const std::string& homeDir);
 AddressEntry SplitAddressLine(std::string_view cp932Line);
 
 // Why the entry cannot be stored (a "," or a line end in a field, a character CP932 cannot
-// hold, a field over its byte limit), as a message for the user; nullopt when it can.
-std::optional<std::string> CheckAddressEntry(const AddressEntry& entry);
-
-// The confirmation asked before an entry is deleted.
-std::string DeleteQuestion(std::string_view name);
+// hold, a field over its byte limit), the first field at fault; nullopt when it can.
+std::optional<AddressEntryProblem> CheckAddressEntry(const AddressEntry& entry);
 
 // Results of the edits: the index the entry now has, or one of these.
 constexpr int kAddressEditEmpty = -1;    // all five fields empty: nothing changed
@@ -73,7 +98,7 @@ public:
 
     // Writes every entry as one line, replacing the file in one step; on failure the old file
     // stays as it was. Does not look at `Changed()`: the window writes when that is set.
-    int Write(const std::string& path, std::string* error = nullptr) const;
+    int Write(const std::string& path, AddressBookWriteError* error = nullptr) const;
 
     int Add(const AddressEntry& entry);
     // Replaces the entry at `index` and moves it to its place in the order. On an empty book it

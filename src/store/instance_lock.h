@@ -7,18 +7,14 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace orvekan {
-
-constexpr std::string_view kInstanceBusyMessage =
-    "Orvekan は別の画面またはコマンドで実行中です。終了してから、もう一度実行してください。";
 
 class InstanceLock {
 public:
     enum class Result {
         Acquired,
-        Busy,    // another instance holds it; show kInstanceBusyMessage
+        Busy,    // another instance holds it (messages/store_messages.h: kInstanceBusyMessage)
         Failed,  // the lock file cannot be opened or locked (`error` says why)
     };
 

@@ -116,6 +116,13 @@ void ScanLine(std::string line, const std::vector<std::string>& keys, OnValue on
     }
 }
 
+SettingsError FileError(std::string system) {
+    SettingsError error;
+    error.cause = SettingsError::Cause::kFile;
+    error.system = std::move(system);
+    return error;
+}
+
 // Collects the lines of a file to write, each checked and converted to CP932. A value that
 // cannot be converted is written as the file held it when it is still what was loaded from
 // bytes that are not CP932 (`undecoded`, by key).
@@ -124,37 +131,37 @@ public:
     explicit LineWriter(const std::map<std::string, std::string>* undecoded = nullptr)
         : undecoded_(undecoded) {
         if (auto keys = KeyBytes()) keys_ = std::move(*keys);
-        else error_ = std::string(kCp932Unavailable);
+        else error_.cause = SettingsError::Cause::kNoConverter;
     }
 
-    // Adds a line; `key` is what an error names.
+    // Adds a line; `key` is the one an error reports.
     void Add(std::string_view key, std::string_view value, bool withoutTrailingSlash = false) {
-        if (!error_.empty()) return;
+        if (error_.cause != SettingsError::Cause::kNone) return;
         std::string line = std::string(key) + std::string(value);
         if (withoutTrailingSlash && !line.empty() && line.back() == '/') line.pop_back();
         // A line end inside a value would split it into lines of its own at the next load.
         if (line.find_first_of("\r\n") != std::string::npos) {
-            error_ = "「" + std::string(key) + "」の値に改行は使えません。";
+            Refuse(key, SettingsError::ValueProblem::kLineEnd);
             return;
         }
         auto cp932 = Utf8ToCp932(line);
         if (!cp932) cp932 = AsLoaded(key, line, withoutTrailingSlash);
         if (!cp932) {
-            error_ = Cp932Available()
-                         ? "「" + std::string(key) + "」の値に保存できない文字が含まれています。"
-                         : std::string(kCp932Unavailable);
+            if (Cp932Available()) Refuse(key, SettingsError::ValueProblem::kNotStorable);
+            else error_.cause = SettingsError::Cause::kNoConverter;
             return;
         }
         // Longer lines would come back cut at the next load.
         if (cp932->size() > kMaxSettingsLine) {
-            error_ = "「" + std::string(key) + "」の値が長すぎます。";
+            Refuse(key, SettingsError::ValueProblem::kTooLong);
             return;
         }
         // The loader finds a key anywhere in a line, so a value holding another key's text
         // (or cut by the shortening inside a double-byte character) would come back as
         // something else, here and in every other program that reads this file.
         if (std::string other = KeyThatMisreads(key, *cp932); !other.empty()) {
-            error_ = "「" + std::string(key) + "」の値に「" + other + "」は使えません。";
+            Refuse(key, SettingsError::ValueProblem::kHoldsKey);
+            error_.otherKey = other;
             return;
         }
         bytes_ += *cp932;
@@ -168,21 +175,31 @@ public:
     }
 
     // Writes the file in one piece; -1 when a line was refused or the file cannot be written.
-    int Commit(const std::string& path, std::string* error) const {
-        if (!error_.empty()) {
+    int Commit(const std::string& path, SettingsError* error) const {
+        if (error_.cause != SettingsError::Cause::kNone) {
             if (error) *error = error_;
             return kSettingsCannotOpen;
         }
         // Never a file relative to wherever the process happens to run.
         if (path.empty() || path.front() != '/') {
-            if (error) *error = "the settings path is not set";
+            if (error) *error = FileError("the settings path is not set");
             return kSettingsCannotOpen;
         }
-        if (!ReplaceFile(path, bytes_, 0600, error)) return kSettingsCannotOpen;
+        std::string system;
+        if (!ReplaceFile(path, bytes_, 0600, &system)) {
+            if (error) *error = FileError(system);
+            return kSettingsCannotOpen;
+        }
         return kSettingsOk;
     }
 
 private:
+    void Refuse(std::string_view key, SettingsError::ValueProblem problem) {
+        error_.cause = SettingsError::Cause::kValue;
+        error_.key = std::string(key);
+        error_.problem = problem;
+    }
+
     // The line as the file held it, when `line` is the value loaded for `key` from bytes that
     // are not CP932, unchanged since. A directory is written without the trailing "/"s it was
     // read with ("/" is never the second byte of a CP932 character).
@@ -215,7 +232,7 @@ private:
     const std::map<std::string, std::string>* undecoded_;
     std::vector<std::string> keys_;
     std::string bytes_;
-    std::string error_;
+    SettingsError error_;
 };
 
 // "Directory0=" names the program directory without its trailing "/".
@@ -231,7 +248,7 @@ SettingsLocation ProgramLocation() {
 
 }  // namespace
 
-int WriteDefaultSettings(const SettingsLocation& where, std::string* error) {
+int WriteDefaultSettings(const SettingsLocation& where, SettingsError* error) {
     const std::string& dir = where.programDir;
     LineWriter w;
     w.Add("[Directory]");
@@ -255,15 +272,15 @@ int WriteDefaultSettings(const SettingsLocation& where, std::string* error) {
     return w.Commit(where.settingsPath, error);
 }
 
-int LoadSettings(const SettingsLocation& where, Settings& settings, std::string* error) {
+int LoadSettings(const SettingsLocation& where, Settings& settings, SettingsError* error) {
     const auto keys = KeyBytes();
     if (!keys) {
-        if (error) *error = std::string(kCp932Unavailable);
+        if (error) error->cause = SettingsError::Cause::kNoConverter;
         return kSettingsCannotOpen;
     }
     InFile in;
     if (!in.Open(where.settingsPath)) {
-        if (error) *error = where.settingsPath + ": " + std::strerror(errno);
+        if (error) *error = FileError(where.settingsPath + ": " + std::strerror(errno));
         return kSettingsCannotOpen;
     }
     // Loaded into a copy: a file that cannot be read to its end changes nothing.
@@ -274,7 +291,7 @@ int LoadSettings(const SettingsLocation& where, Settings& settings, std::string*
         LineReader::Status status = reader.Next(line);
         if (status == LineReader::Status::End) break;
         if (status == LineReader::Status::Failed) {
-            if (error) *error = where.settingsPath + ": read error";
+            if (error) *error = FileError(where.settingsPath + ": read error");
             return kSettingsReadFailed;
         }
         ScanLine(std::move(line), *keys, [&](size_t i, const std::string& bytes) {
@@ -293,7 +310,7 @@ int LoadSettings(const SettingsLocation& where, Settings& settings, std::string*
     return kSettingsOk;
 }
 
-int SaveSettings(const SettingsLocation& where, const Settings& s, std::string* error) {
+int SaveSettings(const SettingsLocation& where, const Settings& s, SettingsError* error) {
     if (s.settingsDirty != 1) return kSettingsOk;
     const bool keepFileSettings = IsYes(s.check3);
     LineWriter w(&s.undecodedValues);
@@ -339,15 +356,15 @@ int SaveSettings(const SettingsLocation& where, const Settings& s, std::string* 
     return w.Commit(where.settingsPath, error);
 }
 
-int WriteDefaultSettings(std::string* error) {
+int WriteDefaultSettings(SettingsError* error) {
     return WriteDefaultSettings(ProgramLocation(), error);
 }
 
-int LoadSettings(std::string* error) {
+int LoadSettings(SettingsError* error) {
     return LoadSettings(ProgramLocation(), State().settings, error);
 }
 
-int SaveSettings(std::string* error) {
+int SaveSettings(SettingsError* error) {
     return SaveSettings(ProgramLocation(), State().settings, error);
 }
 

@@ -31,11 +31,16 @@ int InitPaths(std::string* error) {
     return kInitPathsFailed;
 }
 
-int CompleteFirstStart(std::string* error) {
+int CompleteFirstStart(SettingsError* error) {
     const StartupState& s = State().startup;
     // Without a stored password the next start is a first start again, which would write the
     // default settings anyway; stop before touching anything else.
-    if (!StoreOwnPublicPassword(s.programDir, s.ownPublicPassword, error)) {
+    std::string system;
+    if (!StoreOwnPublicPassword(s.programDir, s.ownPublicPassword, &system)) {
+        if (error) {
+            error->cause = SettingsError::Cause::kFile;
+            error->system = system;
+        }
         return kFirstStartNoPassword;
     }
     if (WriteDefaultSettings(error) != kSettingsOk) return kFirstStartNoSettings;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "store/settings_file.h"
+
 namespace orvekan {
 
 constexpr int kInitPathsOk = 0;
@@ -22,7 +24,8 @@ constexpr int kFirstStartNoPassword = -3;  // `OwnPublicPassword` cannot be stor
 // After the set-up dialog confirmed `OwnPublicPassword`: stores it, writes the default settings
 // file and makes the subdirectories "crypt", "temp" and "mail" of `ProgramDir`. A subdirectory
 // that exists already or cannot be made is left as it is (the directory settings let the user
-// pick others, and the screens report a folder they cannot write to).
-int CompleteFirstStart(std::string* error = nullptr);
+// pick others, and the screens report a folder they cannot write to). `error` tells why the
+// password (as a file that cannot be written) or the settings file were not stored.
+int CompleteFirstStart(SettingsError* error = nullptr);
 
 }  // namespace orvekan

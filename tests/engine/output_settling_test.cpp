@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "engine/output_names.h"
+#include "messages/prompted_settling.h"
 #include "support/test_support.h"
 
 namespace orvekan {

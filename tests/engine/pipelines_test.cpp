@@ -12,6 +12,7 @@
 #include "engine/output_names.h"
 #include "engine/password.h"
 #include "engine/work_files.h"
+#include "messages/prompted_settling.h"
 #include "support/container_files.h"
 #include "support/recording_calls.h"
 #include "support/test_support.h"

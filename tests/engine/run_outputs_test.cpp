@@ -12,6 +12,7 @@
 #include "engine/output_settling.h"
 #include "engine/password.h"
 #include "engine/pipelines.h"
+#include "messages/prompted_settling.h"
 #include "support/test_support.h"
 
 namespace orvekan {

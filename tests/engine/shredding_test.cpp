@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include "common/file_io.h"
+#include "messages/prompted_settling.h"
+#include "messages/run_messages.h"
 #include "support/test_support.h"
 
 namespace orvekan {

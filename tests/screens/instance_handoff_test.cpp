@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/pipelines.h"
+#include "messages/store_messages.h"
 #include "screens/instance_handoff.h"
 #include "screens/orvekan_main.h"
 #include "screens/window_logic.h"

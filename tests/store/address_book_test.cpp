@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "messages/store_messages.h"
 #include "store/address_book.h"
 #include "store_test_helpers.h"
 
@@ -162,9 +163,10 @@ TEST_F(AddressBookTest, AFileWithMoreLinesIsNeverCutDownByAWrite) {
     EXPECT_EQ(book.Size(), 1000u);
     EXPECT_FALSE(book.Complete());
     book.Change(0, Named("x"));
-    std::string error;
+    AddressBookWriteError error;
     EXPECT_EQ(book.Write(path, &error), kAddressBookIncomplete);
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.cause, AddressBookWriteError::Cause::kIncomplete);
+    EXPECT_EQ(AddressBookWriteText(error), "アドレス帳のファイルを全部は読み込めなかったため、上書きしません。");
     EXPECT_EQ(ReadFile(path), bytes);
 }
 
@@ -208,7 +210,9 @@ TEST_F(AddressBookTest, EntriesThatWouldNotLoadBackAreRefused) {
         {{"一二三四五六七八九十一二三四五六", "", "", "", ""}, "名前は30バイトまでです。"},
     };
     for (const Bad& b : bad) {
-        EXPECT_EQ(CheckAddressEntry(b.entry), std::optional<std::string>(b.message));
+        const auto problem = CheckAddressEntry(b.entry);
+        ASSERT_TRUE(problem) << b.message;
+        EXPECT_EQ(AddressEntryProblemText(*problem), b.message);
         EXPECT_EQ(book.Add(b.entry), kAddressEntryInvalid);
     }
     EXPECT_FALSE(book.HasEntries());
@@ -222,9 +226,10 @@ TEST_F(AddressBookTest, WriteRefusesADamagedNameInsteadOfAlteringIt) {
     AddressBook book;
     ASSERT_EQ(book.Load(path), kAddressBookOk);
     EXPECT_EQ(book.Entries()[1].name, "A\xEF\xBF\xBD");
-    std::string error;
+    AddressBookWriteError error;
     EXPECT_EQ(book.Write(dir / "out.csv", &error), kAddressBookCannotOpen);
-    EXPECT_NE(error.find("保存できない文字"), std::string::npos) << error;
+    EXPECT_EQ(error.cause, AddressBookWriteError::Cause::kEntry);
+    EXPECT_EQ(AddressBookWriteText(error), "'A\xEF\xBF\xBD': 名前に保存できない文字が含まれています。");
     EXPECT_FALSE(FileExists(dir / "out.csv"));
 }
 
@@ -252,7 +257,9 @@ TEST_F(AddressBookTest, PathNeedsAHomeDirectory) {
     AddressBook book;
     EXPECT_EQ(book.Load(""), kAddressBookMissing);
     book.Add(Named("A"));
-    EXPECT_EQ(book.Write(""), kAddressBookCannotOpen);
+    AddressBookWriteError error;
+    EXPECT_EQ(book.Write("", &error), kAddressBookCannotOpen);
+    EXPECT_EQ(AddressBookWriteText(error), "ホームディレクトリが設定されていません。");
 }
 
 TEST_F(AddressBookTest, DeleteQuestionQuotesTheName) {

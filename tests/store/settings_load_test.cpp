@@ -160,10 +160,10 @@ TEST_F(SettingsLoadFile, ReadErrorPartWayIsAFailureAndChangesNothing) {
     s.check1 = "False";
     s.settingsDirty = 1;
     io_faults::FailReadsAfter(300);
-    std::string error;
+    SettingsError error;
     EXPECT_EQ(LoadSettings(where, s, &error), kSettingsReadFailed);
     io_faults::Reset();
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.cause, SettingsError::Cause::kFile);
     EXPECT_EQ(s.check1, "False");
     EXPECT_EQ(s.settingsDirty, 1);
 }

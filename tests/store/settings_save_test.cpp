@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "messages/store_messages.h"
 #include "store/settings_file.h"
 #include "store_test_helpers.h"
 
@@ -158,9 +159,9 @@ TEST_F(SettingsSave, TextCp932CannotHoldIsRefusedAndNamed) {
     WriteFile(where.settingsPath, "old");
     Settings s = Changed();
     s.senderName = "Émile 😀";
-    std::string error;
+    SettingsError error;
     EXPECT_EQ(SaveSettings(where, s, &error), kSettingsCannotOpen);
-    EXPECT_EQ(error, "「発信者=」の値に保存できない文字が含まれています。");
+    EXPECT_EQ(SettingsErrorText(error), "「発信者=」の値に保存できない文字が含まれています。");
     EXPECT_EQ(ReadFile(where.settingsPath), "old");
 }
 
@@ -193,9 +194,9 @@ TEST_F(SettingsSave, BytesThatAreNotCp932AreWrittenBackAsTheFileHeldThem) {
     // A changed value is text again: U+FFFD typed or left in it cannot be saved, naming the key.
     Settings changed = again;
     changed.senderName = "B\xEF\xBF\xBD";
-    std::string error;
+    SettingsError error;
     EXPECT_EQ(SaveSettings(where, changed, &error), kSettingsCannotOpen);
-    EXPECT_EQ(error, "「発信者=」の値に保存できない文字が含まれています。");
+    EXPECT_EQ(SettingsErrorText(error), "「発信者=」の値に保存できない文字が含まれています。");
     EXPECT_EQ(ReadFile(where.settingsPath), saved);
     changed.senderName = "山田";
     ASSERT_EQ(SaveSettings(where, changed), kSettingsOk);
@@ -206,18 +207,18 @@ TEST_F(SettingsSave, BytesThatAreNotCp932AreWrittenBackAsTheFileHeldThem) {
 // CP932 cannot hold gets no default file; the first start reports it.
 TEST_F(SettingsSave, DefaultFileIsRefusedForAFolderCp932CannotName) {
     SettingsLocation accented{dir / "orvekan.ini", "/home/josé/.local/share/orvekan/"};
-    std::string error;
+    SettingsError error;
     EXPECT_EQ(WriteDefaultSettings(accented, &error), kSettingsCannotOpen);
-    EXPECT_EQ(error, "「Directory0=」の値に保存できない文字が含まれています。");
+    EXPECT_EQ(SettingsErrorText(error), "「Directory0=」の値に保存できない文字が含まれています。");
     EXPECT_FALSE(FileExists(accented.settingsPath));
 }
 
 TEST_F(SettingsSave, AValueTooLongToLoadBackIsRefused) {
     Settings s = Changed();
     s.mailSend = std::string(70000, 'x');
-    std::string error;
+    SettingsError error;
     EXPECT_EQ(SaveSettings(where, s, &error), kSettingsCannotOpen);
-    EXPECT_EQ(error, "「MailSend=」の値が長すぎます。");
+    EXPECT_EQ(SettingsErrorText(error), "「MailSend=」の値が長すぎます。");
     EXPECT_FALSE(FileExists(where.settingsPath));
 }
 
@@ -225,9 +226,9 @@ TEST_F(SettingsSave, ALineEndInsideAValueIsRefused) {
     WriteFile(where.settingsPath, "old");
     Settings s = Changed();
     s.mailSend = "mailer\r\nCheck6=True";
-    std::string error;
+    SettingsError error;
     EXPECT_EQ(SaveSettings(where, s, &error), kSettingsCannotOpen);
-    EXPECT_EQ(error, "「MailSend=」の値に改行は使えません。");
+    EXPECT_EQ(SettingsErrorText(error), "「MailSend=」の値に改行は使えません。");
     EXPECT_EQ(ReadFile(where.settingsPath), "old");
 }
 
@@ -253,9 +254,9 @@ TEST_F(SettingsSave, AValueThatWouldReadBackAsAnotherKeyIsRefused) {
         WriteFile(where.settingsPath, "old");
         Settings s = Changed();
         s.*c.field = c.value;
-        std::string error;
+        SettingsError error;
         EXPECT_EQ(SaveSettings(where, s, &error), kSettingsCannotOpen);
-        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(SettingsErrorText(error), c.error);
         EXPECT_EQ(ReadFile(where.settingsPath), "old");
     }
 }
@@ -281,9 +282,9 @@ TEST_F(SettingsSave, ADamagedValueHoldingAnotherKeyIsRefusedAtTheFirstSave) {
     Settings loaded;
     ASSERT_EQ(LoadSettings(where, loaded), kSettingsOk);
     loaded.settingsDirty = 1;
-    std::string error;
+    SettingsError error;
     EXPECT_EQ(SaveSettings(where, loaded, &error), kSettingsCannotOpen);
-    EXPECT_EQ(error, "「FontSize=」の値に「Check8=」は使えません。");
+    EXPECT_EQ(SettingsErrorText(error), "「FontSize=」の値に「Check8=」は使えません。");
     EXPECT_EQ(ReadFile(where.settingsPath), damaged);
 }
 
@@ -294,11 +295,11 @@ TEST_F(SettingsSave, FailedWriteLeavesTheOldFileExactlyAsItWas) {
     const std::string before = ReadFile(where.settingsPath);
     for (int64_t budget : {0, 1, 20, 200}) {
         io_faults::FailWritesAfter(budget);
-        std::string error;
+        SettingsError error;
         EXPECT_EQ(SaveSettings(where, Changed(), &error), kSettingsCannotOpen) << budget;
         EXPECT_EQ(WriteDefaultSettings(where), kSettingsCannotOpen) << budget;
         io_faults::Reset();
-        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.cause, SettingsError::Cause::kFile);
         EXPECT_EQ(ReadFile(where.settingsPath), before) << budget;
         EXPECT_TRUE(StagedFilesIn(dir.path()).empty()) << budget;
     }
