@@ -115,8 +115,10 @@ const GoldenCase kGolden[] = {
     {3 * 1024 * 1024 + 17, false, 0xa8fc8508c74851ebull, 0xc9e6d86bc87baa52ull},
     {0, true, 0x31ae96d226499d8bull, 0xdf272dabd1331fa5ull},
     {1, true, 0x3c198374f5a7a5full, 0x71a5723516776281ull},
-    {384, true, 0x6b216f9af8a02714ull, 0x9ee29daf703f1a50ull},
-    {200000, true, 0xe64500ccf1991c9cull, 0x16cce797fb80c030ull},
+    // The compressed payloads are those of the cost-driven -lh5- parse (a different archive of
+    // the same file than the earlier route's lazy parse; the container around it is the same).
+    {384, true, 0xee6e040beae76176ull, 0x8c859a19f9999283ull},
+    {200000, true, 0xc6b8f77270162f45ull, 0xc9cce4ffd6209507ull},
 };
 
 TEST_F(PipelineBytesTest, ContainersMatchTheEarlierRouteByteForByte) {
