@@ -149,6 +149,40 @@ TEST_F(PipelineBytesTest, TheBytesDoNotDependOnTheNumberOfThreads) {
     }
 }
 
+// The decryption reads in batches of whole chunks of both layers (2 096 325 bytes with this
+// key: 495 times 35 x 121) and holds the last 128 bytes back as the trailer. Containers whose
+// wrapped part ends just before, at and after a batch's end, the trailer whole in one batch or
+// split across two, come back; a changed trailer is seen wherever it lies.
+TEST_F(PipelineBytesTest, ContainersEndingAroundABatchBoundaryDecrypt) {
+    constexpr size_t kBatch = 35 * 121 * 495;
+    constexpr size_t kTrailer = 128;
+    struct Case {
+        size_t wrapped;  // payload and trailer
+        bool tamper;     // flip a bit in every byte of the trailer
+    };
+    const Case cases[] = {
+        {kBatch - 1, false},        {kBatch, false},           {kBatch + 1, false},
+        {kBatch + 100, false},      {kBatch + 100, true},      {kBatch + kTrailer - 1, false},
+        {kBatch + kTrailer, false}, {kBatch + kTrailer, true}, {kBatch + kTrailer + 1, false},
+        {2 * kBatch + 64, false},   {2 * kBatch, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "wrapped " << c.wrapped << (c.tamper ? ", tampered" : ""));
+        const std::string plain = Payload(c.wrapped - kTrailer, false);
+        ASSERT_EQ(Encrypt(plain, false), EncryptStatus::kOk);
+        std::string container = ReadFile(dir / "c.CRY");
+        ASSERT_EQ(container.size(), kWorkBufferSize + c.wrapped);
+        if (c.tamper) {
+            for (size_t i = container.size() - kTrailer; i < container.size(); ++i) container[i] ^= 0x01;
+            WriteFile(dir / "c.CRY", container);
+            EXPECT_EQ(DecryptTo(dir / "c.CRY", dir / "out/p"), DecryptStatus::kTampered);
+            continue;
+        }
+        EXPECT_EQ(DecryptTo(dir / "c.CRY", dir / "out/p"), DecryptStatus::kOk);
+        EXPECT_TRUE(ReadFile(dir / "out/p") == plain);
+    }
+}
+
 // Names in a folder that are not the given ones: what a failed run might have left behind.
 std::vector<std::string> Strays(const std::string& folder, std::vector<std::string> expected) {
     std::vector<std::string> found;
