@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -57,6 +58,7 @@ struct Lh5Encoder::State {
     // Segments handed to the workers, oldest first; written out in this order once done.
     std::unique_ptr<Lh5SegmentCoder> ownCoder;
     std::vector<std::thread> workers;
+    bool workersTried = false;
     std::mutex mutex;
     std::condition_variable workReady, segmentDone;
     std::deque<std::unique_ptr<Segment>> inFlight;  // guarded by mutex
@@ -113,7 +115,7 @@ struct Lh5Encoder::State {
                 std::unique_lock<std::mutex> lock(mutex);
                 if (inFlight.empty()) return;
                 // Enough segments wait or run to keep every worker busy while this thread reads.
-                const bool mustWait = all || inFlight.size() > threads + 1;
+                const bool mustWait = all || inFlight.size() > workers.size() + 1;
                 if (mustWait) segmentDone.wait(lock, [&] { return inFlight.front()->done; });
                 if (!inFlight.front()->done) return;
                 seg = std::move(inFlight.front());
@@ -123,15 +125,26 @@ struct Lh5Encoder::State {
         }
     }
 
+    // Starts the workers with the first segment; a thread the system refuses is done without.
+    void StartWorkers() {
+        workersTried = true;
+        for (unsigned i = 0; i < threads; ++i) {
+            try {
+                workers.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+
     void Submit(Segment seg) {
-        if (threads <= 1) {
+        if (threads > 1 && !workersTried) StartWorkers();
+        if (workers.empty()) {
             if (!ownCoder) ownCoder = std::make_unique<Lh5SegmentCoder>();
             ownCoder->Code(seg.input.data(), seg.history, seg.input.size() - seg.history, &seg.bits);
             Append(seg.bits);
             return;
         }
-        if (workers.empty())
-            for (unsigned i = 0; i < threads; ++i) workers.emplace_back([this] { Work(); });
         {
             std::lock_guard<std::mutex> lock(mutex);
             inFlight.push_back(std::make_unique<Segment>(std::move(seg)));
