@@ -1,6 +1,8 @@
-// The -lh5- compressor: LZSS over an 8 KiB window (hash chains, lazy matching), coded in static
-// Huffman blocks that each carry their three tables (pre-tree, literal/length tree, position
-// tree). Input is fed in pieces; memory stays the same whatever the input size.
+// The -lh5- compressor: LZSS over an 8 KiB window, parsed per block as the cheapest path under
+// the block's own code lengths, coded in static Huffman blocks that each carry their three
+// tables (pre-tree, literal/length tree, position tree). Input is fed in pieces and cut into
+// segments of 1 MiB that are coded side by side on worker threads; the bytes do not depend on
+// the number of threads, and memory stays bounded whatever the input size.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +15,8 @@ namespace orvekan {
 
 class Lh5Encoder {
 public:
-    explicit Lh5Encoder(ByteSink& sink);
+    // `threads` 0 takes as many as the machine has (at most 4); 1 codes on the caller's thread.
+    explicit Lh5Encoder(ByteSink& sink, unsigned threads = 0);
     ~Lh5Encoder();
     Lh5Encoder(const Lh5Encoder&) = delete;
     Lh5Encoder& operator=(const Lh5Encoder&) = delete;

@@ -103,6 +103,7 @@ LhaStatus PackFileInto(OutFile& out, const std::string& inputPath, const std::st
 
     InFile in;
     if (!in.Open(inputPath)) return IoError("cannot open the input file");
+    in.ExpectSequentialReading();
     struct stat info {};
     if (fstat(in.Descriptor(), &info) != 0 || !S_ISREG(info.st_mode)) return IoError("input is not a regular file");
     const uint64_t statSize = static_cast<uint64_t>(info.st_size);

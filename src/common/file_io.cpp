@@ -166,6 +166,10 @@ bool InFile::Seek(int64_t offset) {
     return true;
 }
 
+void InFile::ExpectSequentialReading() {
+    if (fd_ >= 0) (void)::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
 bool InFile::OpenDescriptor(int fd) {
     Close();
     fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);

@@ -29,6 +29,9 @@ public:
     // unnamed temporary file.
     bool OpenDescriptor(int fd);
     bool IsOpen() const { return fd_ >= 0; }
+    // Tells the kernel the file will be read once from start to end, so that it reads further
+    // ahead. Only a hint: a kernel that ignores it reads the same bytes, only slower.
+    void ExpectSequentialReading();
     // Reads up to n bytes; returns the number read, which is less than n only at the end of the
     // file or on an error (then Failed() is true).
     size_t Read(void* dst, size_t n) {

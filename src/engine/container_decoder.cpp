@@ -20,8 +20,23 @@ ContainerDecoder::ContainerDecoder(const BaseKey& key, const BaseKey& wrapKey, C
       cipher_(cipher),
       sink_(std::move(sink)),
       chunkLength_(KeySpread(key) + kDataChunkBase),
-      wrapLength_(KeySpread(wrapKey) + kWrapChunkBase),
-      buffer_(kBatchTarget + kTrailerSize + 2 * kMaxChunkLength) {}
+      wrapLength_(KeySpread(wrapKey) + kWrapChunkBase) {
+    const size_t unit = chunkLength_ * wrapLength_;
+    batchSize_ = unit * std::max<size_t>(1, kBatchTarget / unit);
+    sums_.resize(batchSize_ / chunkLength_ + 1);
+}
+
+ContainerDecoder::~ContainerDecoder() {
+    if (ciphering_ != nullptr) cipher_.Wait();
+    Wipe();
+}
+
+void ContainerDecoder::Wipe() {
+    for (Batch& b : batches_) {
+        if (!b.bytes.empty()) std::memset(b.bytes.data(), 0, b.bytes.size());
+    }
+    std::memset(head_, 0, sizeof head_);
+}
 
 bool ContainerDecoder::Feed(const uint8_t* data, size_t n) {
     while (n > 0 && !notContainer_ && !sinkFailed_) {
@@ -37,7 +52,9 @@ bool ContainerDecoder::Feed(const uint8_t* data, size_t n) {
 
 std::span<uint8_t> ContainerDecoder::Room() {
     if (headSize_ < kWorkBufferSize) return {head_ + headSize_, kWorkBufferSize - headSize_};
-    return {buffer_.data() + size_, buffer_.size() - size_};
+    // The second and third batches are made only for a payload longer than one batch.
+    if (filling_->bytes.empty()) filling_->bytes.resize(batchSize_);
+    return {filling_->bytes.data() + filling_->size, batchSize_ - filling_->size};
 }
 
 bool ContainerDecoder::Added(size_t n) {
@@ -53,41 +70,83 @@ bool ContainerDecoder::Added(size_t n) {
         headerChecksum_ = total_;
         return true;
     }
-    size_ += n;
-    if (size_ == buffer_.size()) Process(false);
+    filling_->size += n;
+    Advance();
     return !sinkFailed_;
 }
 
-void ContainerDecoder::Process(bool atEnd) {
-    // The wrapping: whole chunks only until the end, so its chunk numbers stay in step.
-    const size_t wrapped = size_ - unwrapped_;
-    const size_t unwrap = atEnd ? wrapped : wrapped / wrapLength_ * wrapLength_;
-    cipher_.Decipher(buffer_.data() + unwrapped_, unwrap, wrapLength_, wrapKey_, wrapChunk_, nullptr);
-    wrapChunk_ += static_cast<uint32_t>(unwrap / wrapLength_);
-    unwrapped_ += unwrap;
-    // The first layer, short of the last 128 bytes, which may be the trailer.
-    if (unwrapped_ <= kTrailerSize) return;
-    const size_t ready = unwrapped_ - kTrailerSize;
-    const size_t length = atEnd ? ready : ready / chunkLength_ * chunkLength_;
-    cipher_.Decipher(buffer_.data(), length, chunkLength_, key_, chunk_, &sums_);
-    for (int32_t sum : sums_) total_ = CombineChecksum(total_, sum);
-    chunk_ += static_cast<uint32_t>(length / chunkLength_);
-    if (length > 0 && !sink_(buffer_.data(), length)) sinkFailed_ = true;
-    std::memmove(buffer_.data(), buffer_.data() + length, size_ - length);
-    size_ -= length;
-    unwrapped_ -= length;
+void ContainerDecoder::Advance() {
+    // A full batch may end in (part of) the trailer until the trailer's length follows it.
+    if (ready_ != nullptr && filling_->size >= kTrailerSize) Dispatch();
+    if (filling_->size < batchSize_ || sinkFailed_) return;
+    ready_ = filling_;
+    for (Batch& b : batches_) {
+        if (&b != ready_ && &b != ciphering_) {
+            filling_ = &b;
+            break;
+        }
+    }
+}
+
+void ContainerDecoder::Dispatch() {
+    Collect();
+    if (sinkFailed_) return;
+    // Both layers in one pass: the wrapping comes off, then the first layer.
+    const CipherLayer unwrap{false, wrapLength_, wrapKey_, wrapChunk_, nullptr};
+    const CipherLayer open{false, chunkLength_, key_, chunk_, sums_.data()};
+    cipher_.Start(ready_->bytes.data(), batchSize_, unwrap, &open);
+    wrapChunk_ += static_cast<uint32_t>(batchSize_ / wrapLength_);
+    chunk_ += static_cast<uint32_t>(batchSize_ / chunkLength_);
+    ciphering_ = ready_;
+    ready_ = nullptr;
+}
+
+void ContainerDecoder::Collect() {
+    if (ciphering_ == nullptr) return;
+    cipher_.Wait();
+    for (size_t i = 0; i < batchSize_ / chunkLength_; ++i) total_ = CombineChecksum(total_, sums_[i]);
+    if (!sink_(ciphering_->bytes.data(), batchSize_)) sinkFailed_ = true;
+    ciphering_->size = 0;
+    ciphering_ = nullptr;
+}
+
+bool ContainerDecoder::ProcessTail() {
+    // Here the filling batch holds fewer bytes than a trailer whenever a full one is ready, so
+    // the payload's end lies in the first of them.
+    Batch* const last = ready_ != nullptr ? ready_ : filling_;
+    const size_t tailSize = (ready_ != nullptr ? batchSize_ : 0) + filling_->size;
+    if (ready_ != nullptr) {
+        cipher_.Decipher(ready_->bytes.data(), batchSize_, wrapLength_, wrapKey_, wrapChunk_, nullptr);
+        wrapChunk_ += static_cast<uint32_t>(batchSize_ / wrapLength_);
+    }
+    cipher_.Decipher(filling_->bytes.data(), filling_->size, wrapLength_, wrapKey_, wrapChunk_, nullptr);
+    const size_t payload = tailSize - kTrailerSize;
+    std::vector<int32_t> sums;
+    cipher_.Decipher(last->bytes.data(), payload, chunkLength_, key_, chunk_, &sums);
+    for (int32_t sum : sums) total_ = CombineChecksum(total_, sum);
+    if (payload > 0 && !sink_(last->bytes.data(), payload)) {
+        sinkFailed_ = true;
+        return false;
+    }
+    uint8_t trailer[kTrailerSize];
+    const size_t inLast = std::min(kTrailerSize, (last == ready_ ? batchSize_ : filling_->size) - payload);
+    std::memcpy(trailer, last->bytes.data() + payload, inLast);
+    if (inLast < kTrailerSize) std::memcpy(trailer + inLast, filling_->bytes.data(), kTrailerSize - inLast);
+    const bool intact = LoadLeS32(trailer + 13) == headerChecksum_ && LoadLeS32(trailer + 17) == total_;
+    std::memset(trailer, 0, sizeof trailer);
+    return intact;
 }
 
 ContainerDecoder::Result ContainerDecoder::Finish() {
     if (headSize_ < kWorkBufferSize || notContainer_) return Result::kNotContainer;
+    Collect();
     if (sinkFailed_) return Result::kSinkFailed;
-    if (size_ < kTrailerSize) return Result::kCut;
-    Process(true);
+    const size_t tailSize = (ready_ != nullptr ? batchSize_ : 0) + filling_->size;
+    if (tailSize < kTrailerSize) return Result::kCut;
+    if (filling_->bytes.empty()) filling_->bytes.resize(batchSize_);
+    const bool intact = ProcessTail();
+    Wipe();
     if (sinkFailed_) return Result::kSinkFailed;
-    const uint8_t* trailer = buffer_.data();
-    const bool intact = LoadLeS32(trailer + 13) == headerChecksum_ && LoadLeS32(trailer + 17) == total_;
-    std::memset(buffer_.data(), 0, buffer_.size());
-    std::memset(head_, 0, sizeof head_);
     return intact ? Result::kOk : Result::kTampered;
 }
 

@@ -58,6 +58,7 @@ DecryptStatus DecryptContainer(const PipelineContext& context, const DecryptRequ
     const int32_t fileDateTime = request.fileDateTime;
     InFile in;
     if (!in.Open(inputPath)) return DecryptStatus::kCannotOpen;
+    in.ExpectSequentialReading();
     const int64_t inputSize = in.Size();
     const std::optional<FileSnapshot> before = FileSnapshot::Of(in.Descriptor());
     if (!before) return DecryptStatus::kCannotOpen;

@@ -61,6 +61,7 @@ EncryptStatus EncryptFile(const PipelineContext& context, const EncryptRequest& 
 
     InFile input;
     if (!input.Open(inputPath)) return EncryptStatus::kCannotOpen;
+    input.ExpectSequentialReading();
     const std::optional<FileSnapshot> before = FileSnapshot::Of(input.Descriptor());
     if (!before) return EncryptStatus::kCannotOpen;
     // The armour's heading is checked before anything is written.

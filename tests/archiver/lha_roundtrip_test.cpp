@@ -156,10 +156,13 @@ TEST(LhaDamage, CorruptedDataOrHeaderBytesFail) {
         const Packed* packed;
         size_t offset;
         LhaError expected;
+        uint8_t flip = 0x10;
     };
     const std::vector<Case> cases = {
         {"lh5 data, middle", &text, text.header.headerSize + text.header.compressedSize / 2, LhaError::BadData},
-        {"lh5 data, last byte", &text, text.header.headerSize + text.header.compressedSize - 1, LhaError::BadData},
+        // Only the last byte's top bit is sure to be data: the rest may be the zero padding.
+        {"lh5 data, last byte", &text, text.header.headerSize + text.header.compressedSize - 1, LhaError::BadData,
+         0x80},
         {"stored data", &random, random.header.headerSize + 1500, LhaError::BadData},
         {"header name byte", &text, text.header.headerSize - 8, LhaError::BadHeader},
         {"header size field", &text, 0, LhaError::BadHeader},
@@ -168,7 +171,7 @@ TEST(LhaDamage, CorruptedDataOrHeaderBytesFail) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::string bad = c.packed->bytes;
-        bad[c.offset] = static_cast<char>(bad[c.offset] ^ 0x10);
+        bad[c.offset] = static_cast<char>(bad[c.offset] ^ c.flip);
         ExpectExtractionFails(bad, c.expected);
     }
 }

@@ -115,8 +115,10 @@ const GoldenCase kGolden[] = {
     {3 * 1024 * 1024 + 17, false, 0xa8fc8508c74851ebull, 0xc9e6d86bc87baa52ull},
     {0, true, 0x31ae96d226499d8bull, 0xdf272dabd1331fa5ull},
     {1, true, 0x3c198374f5a7a5full, 0x71a5723516776281ull},
-    {384, true, 0x6b216f9af8a02714ull, 0x9ee29daf703f1a50ull},
-    {200000, true, 0xe64500ccf1991c9cull, 0x16cce797fb80c030ull},
+    // The compressed payloads are those of the cost-driven -lh5- parse (a different archive of
+    // the same file than the earlier route's lazy parse; the container around it is the same).
+    {384, true, 0xee6e040beae76176ull, 0x8c859a19f9999283ull},
+    {200000, true, 0xc6b8f77270162f45ull, 0xc9cce4ffd6209507ull},
 };
 
 TEST_F(PipelineBytesTest, ContainersMatchTheEarlierRouteByteForByte) {
@@ -144,6 +146,40 @@ TEST_F(PipelineBytesTest, TheBytesDoNotDependOnTheNumberOfThreads) {
             EXPECT_EQ(DecryptTo(dir / name, dir / "out/p"), DecryptStatus::kOk);
             EXPECT_TRUE(ReadFile(dir / "out/p") == plain) << name << threads;
         }
+    }
+}
+
+// The decryption reads in batches of whole chunks of both layers (2 096 325 bytes with this
+// key: 495 times 35 x 121) and holds the last 128 bytes back as the trailer. Containers whose
+// wrapped part ends just before, at and after a batch's end, the trailer whole in one batch or
+// split across two, come back; a changed trailer is seen wherever it lies.
+TEST_F(PipelineBytesTest, ContainersEndingAroundABatchBoundaryDecrypt) {
+    constexpr size_t kBatch = 35 * 121 * 495;
+    constexpr size_t kTrailer = 128;
+    struct Case {
+        size_t wrapped;  // payload and trailer
+        bool tamper;     // flip a bit in every byte of the trailer
+    };
+    const Case cases[] = {
+        {kBatch - 1, false},        {kBatch, false},           {kBatch + 1, false},
+        {kBatch + 100, false},      {kBatch + 100, true},      {kBatch + kTrailer - 1, false},
+        {kBatch + kTrailer, false}, {kBatch + kTrailer, true}, {kBatch + kTrailer + 1, false},
+        {2 * kBatch + 64, false},   {2 * kBatch, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "wrapped " << c.wrapped << (c.tamper ? ", tampered" : ""));
+        const std::string plain = Payload(c.wrapped - kTrailer, false);
+        ASSERT_EQ(Encrypt(plain, false), EncryptStatus::kOk);
+        std::string container = ReadFile(dir / "c.CRY");
+        ASSERT_EQ(container.size(), kWorkBufferSize + c.wrapped);
+        if (c.tamper) {
+            for (size_t i = container.size() - kTrailer; i < container.size(); ++i) container[i] ^= 0x01;
+            WriteFile(dir / "c.CRY", container);
+            EXPECT_EQ(DecryptTo(dir / "c.CRY", dir / "out/p"), DecryptStatus::kTampered);
+            continue;
+        }
+        EXPECT_EQ(DecryptTo(dir / "c.CRY", dir / "out/p"), DecryptStatus::kOk);
+        EXPECT_TRUE(ReadFile(dir / "out/p") == plain);
     }
 }
 
