@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,10 +101,20 @@ int RemoveStagedLeftovers(int dirFd) {
         const std::string name = entry->d_name;
         if (!IsStagedName(name) || IsLive(name)) continue;
         // Only the user's own regular files: another user's, or a link, is none of ours.
+        const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
         struct stat st {};
-        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
-        if (SystemCalls().UnlinkAt(dirFd, name.c_str()) == 0) ++removed;
+        struct stat named {};
+        // A file another process is writing is locked by it; a leftover's lock died with it.
+        // The name is removed only while the lock is ours and it still names the file locked.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == st.st_dev && named.st_ino == st.st_ino &&
+            SystemCalls().UnlinkAt(dirFd, name.c_str()) == 0) {
+            ++removed;
+        }
+        ::close(fd);
     }
     ::closedir(dir);
     return removed;
@@ -157,7 +168,23 @@ bool DurableOutput::Create(const std::string& finalPath, std::optional<mode_t> f
                                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             out_.Adopt(fd);
-            return true;
+            // Locked before anything is written. A sweep that took the lock in the moment
+            // between creation and locking has removed the name (the file has no links left):
+            // then this name is given up for a fresh one.
+            lockFd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            struct stat st {};
+            if (lockFd_ >= 0 && ::flock(lockFd_, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 &&
+                st.st_nlink > 0) {
+                return true;
+            }
+            const int error = lockFd_ < 0 ? errno : EEXIST;
+            out_.Close();
+            ReleaseLock();
+            SystemCalls().UnlinkAt(dirFd_, name.c_str());
+            cleanup_.Release();
+            ForgetStagedName();
+            if (error != EEXIST) return Fail(DurableError::kCannotCreate, error);
+            continue;
         }
         const int error = errno;
         cleanup_.Release();
@@ -211,6 +238,7 @@ bool DurableOutput::Commit() {
         Discard();
         return false;
     }
+    ReleaseLock();
     cleanup_.Release();
     ForgetStagedName();
     // The new name reaches the disk with its folder; until then a power loss may undo it.
@@ -222,9 +250,15 @@ bool DurableOutput::Commit() {
     return true;
 }
 
+void DurableOutput::ReleaseLock() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
+}
+
 void DurableOutput::Discard() {
     if (out_.IsOpen()) out_.Close();
     if (!stagedName_.empty() && dirFd_ >= 0) SystemCalls().UnlinkAt(dirFd_, stagedName_.c_str());
+    ReleaseLock();
     cleanup_.Release();
     ForgetStagedName();
     if (dirFd_ >= 0) ::close(dirFd_);

@@ -74,11 +74,16 @@ public:
 private:
     bool Fail(DurableError error, int systemError);
     void ForgetStagedName();
+    void ReleaseLock();
 
     std::string finalPath_;
     std::string finalName_;
     std::string stagedName_;
     int dirFd_ = -1;
+    // A second descriptor of the staged file holding an exclusive flock from creation until
+    // the rename or removal, so that another process's sweep leaves the file alone even while
+    // the writing descriptor is already closed.
+    int lockFd_ = -1;
     mode_t finalMode_ = 0600;
     std::optional<time_t> modified_;
     bool closed_ = false;
@@ -91,7 +96,8 @@ private:
 bool IsStagedName(std::string_view name);
 
 // Removes this user's regular files with a staged name from the folder open at `dirFd`, except
-// the ones this process is writing now. Returns how many were removed.
+// the ones a living process is writing now (this one, or another that holds the file's lock).
+// Returns how many were removed.
 int RemoveStagedLeftovers(int dirFd);
 
 // The permissions a new file gets: 0666 less the process's umask.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -208,6 +209,58 @@ TEST(DurableOutput, TheNextOutputRemovesTheUsersLeftoversOnly) {
     ASSERT_TRUE(second.Commit());
     EXPECT_EQ(ReadFile(dir / "a"), "first");
     EXPECT_EQ(ReadFile(dir / "b"), "second");
+}
+
+// Two processes writing into one folder at once (two runs of the tool, say): the staged file of
+// the one still writing is no leftover to the other, even once its writing is closed and only
+// the rename is to come; the staged file of a process that died is.
+TEST(DurableOutput, AnotherLivingProcesssStagedFileIsNoLeftover) {
+    testing::TempDir dir;
+    for (const bool dies : {false, true}) {
+        SCOPED_TRACE(dies ? "the writer died" : "the writer lives");
+        const std::string target = dir / (dies ? "dead" : "alive");
+        int ready[2];
+        int go[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(go), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            DurableOutput output;
+            char byte = 0;
+            const bool staged = output.Create(target) && Write(output, "the other run's") && output.Close();
+            if (write(ready[1], staged ? "y" : "n", 1) != 1) _exit(3);
+            if (dies) _exit(0);  // as a killed run: the staged file stays behind, unlocked
+            if (read(go[0], &byte, 1) != 1) _exit(4);
+            _exit(output.Commit() ? 0 : 5);
+        }
+        char staged = 0;
+        ASSERT_EQ(read(ready[0], &staged, 1), 1);
+        ASSERT_EQ(staged, 'y');
+        if (dies) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+        }
+        ASSERT_EQ(StagedFilesIn(dir.path()).size(), 1u);
+
+        DurableOutput mine;
+        ASSERT_TRUE(mine.Create(dir / "mine"));
+        ASSERT_TRUE(Write(mine, "mine"));
+        EXPECT_EQ(StagedFilesIn(dir.path()).size(), dies ? 1u : 2u);
+        ASSERT_TRUE(mine.Commit());
+
+        if (!dies) {
+            ASSERT_EQ(write(go[1], "g", 1), 1);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_EQ(ReadFile(target), "the other run's");
+        } else {
+            EXPECT_FALSE(FileExists(target));
+        }
+        EXPECT_TRUE(StagedFilesIn(dir.path()).empty());
+        for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+    }
 }
 
 TEST(DurableOutput, StagedNamesAreRecognisedExactly) {
