@@ -87,7 +87,7 @@ TEST_F(ShredderTest, ControlsMenusAndHelp) {
 }
 
 TEST_F(ShredderTest, AnEmptyListIsRefused) {
-    Click(Shredder().SpeedButton2);
+    RunClick(Shredder().SpeedButton2);
     EXPECT_EQ(seam.messages, std::vector<PromptMessage>{Box("ファイルを選択してください｡", "エラー",
                                                             PromptIcon::Question)});
 }
@@ -98,7 +98,7 @@ TEST_F(ShredderTest, YesNoYesDestroysTheFirstAndThirdAndKeepsTheSecond) {
     ASSERT_EQ(FileList(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "other.doc"}));
     Panel().AddFiles({File("c.txt"), File("a.txt"), File("b.txt")});
     seam.answers = {PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::Yes};
-    Click(Shredder().SpeedButton2);
+    RunClick(Shredder().SpeedButton2);
     EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{Question(File("a.txt")), Question(File("b.txt")),
                                                          Question(File("c.txt"))}));
     EXPECT_FALSE(Exists(File("a.txt")));
@@ -114,7 +114,7 @@ TEST_F(ShredderTest, EachQuestionShowsWhereTheRunStandsAndCanShredTheRest) {
     Panel().AddFiles(files);
     // The first is answered Yes, the second "すべて裁断": the others go without a question.
     seam.choices = {Choice{PromptAnswer::Yes, -1}, Choice{PromptAnswer::No, 0}};
-    Click(Shredder().SpeedButton2);
+    RunClick(Shredder().SpeedButton2);
     ASSERT_EQ(seam.choiceQuestions.size(), 2u);
     EXPECT_EQ(seam.choiceQuestions[0].message, Question(files[0]));
     EXPECT_EQ(seam.choiceQuestions[0].detail, "1 / 4");
@@ -131,7 +131,7 @@ TEST_F(ShredderTest, StopKeepsTheFileAtHandAndTheRestListed) {
     for (const std::string& f : files) WriteFile(f, "x");
     Panel().AddFiles(files);
     seam.choices = {Choice{PromptAnswer::Yes, -1}, Choice{PromptAnswer::No, 1}};
-    Click(Shredder().SpeedButton2);
+    RunClick(Shredder().SpeedButton2);
     EXPECT_EQ(seam.choiceQuestions.size(), 2u);
     EXPECT_FALSE(Exists(files[0]));
     EXPECT_TRUE(Exists(files[1]));
@@ -147,7 +147,7 @@ TEST_F(ShredderTest, ClosingTheShredderStopsTheRun) {
     Shredder().show();
     // Runs inside the run, before the first question comes.
     QTimer::singleShot(0, &Shredder(), [&] { Shredder().close(); });
-    Click(Shredder().SpeedButton2);
+    RunClick(Shredder().SpeedButton2);
     EXPECT_TRUE(seam.choiceQuestions.empty());
     for (const std::string& f : files) EXPECT_TRUE(Exists(f)) << f;
     EXPECT_EQ(Panel().Entries(), files);
@@ -159,10 +159,12 @@ TEST_F(ShredderTest, AFileThatIsGoneIsReportedAndStaysListed) {
     WriteFile(File("here.txt"), "y");
     Panel().AddFiles({File("gone.txt"), File("here.txt")});
     RemoveFile(File("gone.txt"));
-    Click(Shredder().SpeedButton2);
+    RunClick(Shredder().SpeedButton2);
     EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{
                                  Question(File("gone.txt")),
-                                 Box("ファイルを裁断できません｡", "エラー", PromptIcon::Question),
+                                 Box("ファイルを裁断できません｡\r\n'" + File("gone.txt") +
+                                         "'\r\nファイルが見つかりません。",
+                                     "エラー", PromptIcon::Question),
                                  Question(File("here.txt"))}));
     EXPECT_EQ(Panel().Entries(), std::vector<std::string>{File("gone.txt")});
     EXPECT_FALSE(Exists(File("here.txt")));
@@ -174,7 +176,7 @@ TEST_F(ShredderTest, AFileWithAnotherNameLosesOnlyThatName) {
     WriteFile(File("linked.txt"), "kept by the other name");
     ASSERT_EQ(::link(File("linked.txt").c_str(), (dir / "backup.txt").c_str()), 0);
     Panel().AddFiles({File("linked.txt")});
-    Click(Shredder().SpeedButton2);
+    RunClick(Shredder().SpeedButton2);
     EXPECT_EQ(seam.messages,
               (std::vector<PromptMessage>{
                   Question(File("linked.txt")),
@@ -193,9 +195,11 @@ TEST_F(ShredderPermissionsTest, AFileInAFolderWithoutWritePermissionStaysWhole) 
     WriteFile(File("locked.txt"), "the only copy");
     ASSERT_EQ(::chmod(Folder().c_str(), 0500), 0);
     Panel().AddFiles({File("locked.txt")});
-    Click(Shredder().SpeedButton2);
+    RunClick(Shredder().SpeedButton2);
     ::chmod(Folder().c_str(), 0700);
-    EXPECT_EQ(seam.messages.back(), Box("ファイルを裁断できません｡", "エラー", PromptIcon::Question));
+    EXPECT_EQ(seam.messages.back(), Box("ファイルを裁断できません｡\r\n'" + File("locked.txt") +
+                                            "'\r\nフォルダーからファイルを削除する権限がありません。",
+                                        "エラー", PromptIcon::Question));
     EXPECT_EQ(ReadIfExists(File("locked.txt")), "the only copy");
     EXPECT_EQ(Panel().Entries(), std::vector<std::string>{File("locked.txt")});
 }
