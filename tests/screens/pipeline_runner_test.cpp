@@ -164,6 +164,52 @@ TEST(ProgressDialogTest, ShowsTheFileItsNumberAndThePercentage) {
 }
 
 
+TEST(ProgressDialogTest, SizesAndTheTimeLeftReadAsPeopleSayThem) {
+    const std::pair<uint64_t, const char*> sizes[] = {
+        {0, "0 バイト"},          {1023, "1023 バイト"},      {1024, "1.0 KB"},
+        {1536, "1.5 KB"},         {10 * 1024, "10 KB"},       {(1ull << 30), "1.0 GB"},
+        {(1ull << 30) * 3 / 2, "1.5 GB"}, {(5ull << 40), "5.0 TB"},
+    };
+    for (const auto& [bytes, text] : sizes) EXPECT_EQ(ByteSizeText(bytes), text) << bytes;
+    const struct {
+        int64_t elapsedMs;
+        double fraction;
+        const char* text;
+    } times[] = {
+        {2999, 0.5, ""},  // too early to tell
+        {60000, 0.02, ""},  // too little done to tell
+        {3000, 0.5, "残り 約 3 秒"},
+        {10000, 0.1, "残り 約 1 分 30 秒"},
+        {3600000, 0.25, "残り 約 3 時間 0 分"},
+        {5000, 1.0, "残り 0 秒"},
+    };
+    for (const auto& t : times) EXPECT_EQ(TimeLeftText(t.elapsedMs, t.fraction), t.text) << t.elapsedMs;
+}
+
+// The whole run counts the bytes of every file: those before the file at hand (also one the run
+// passed over) are done, and the file at hand by its own progress.
+TEST(ProgressDialogTest, TheWholeRunCountsTheBytesOfAllItsFiles) {
+    testing::TempDir dir;
+    testing::WriteFile(dir / "a", std::string(1000, 'a'));
+    testing::WriteFile(dir / "skipped", std::string(1000, 's'));
+    testing::WriteFile(dir / "c", std::string(2000, 'c'));
+    TProgressDialog dialog("復号化", nullptr);
+    dialog.Begin({dir / "a", dir / "skipped", dir / "c"});
+    dialog.ShowFile(1, dir / "a");
+    dialog.SetProgress(500, 1000);
+    EXPECT_EQ(dialog.Label3->text().toStdString(), "全体 500 バイト / 3.9 KB");
+    EXPECT_EQ(dialog.ProgressBar2->value(), 12);
+    dialog.ShowFile(2, dir / "c");
+    EXPECT_EQ(dialog.Label2->text().toStdString(), "2 / 3 件目");
+    EXPECT_EQ(dialog.Percent(), 0);
+    EXPECT_EQ(dialog.ProgressBar2->value(), 50);
+    // The pipeline's own count may differ from the file's size (a packed file): its share is used.
+    dialog.SetProgress(3, 4);
+    EXPECT_EQ(dialog.Label3->text().toStdString(), "全体 3.4 KB / 3.9 KB");
+    EXPECT_EQ(dialog.ProgressBar2->value(), 87);
+    EXPECT_EQ(dialog.Percent(), 75);
+}
+
 // キャンセル, Escape and the close button all ask first; only "yes" stops the run, once.
 TEST(ProgressDialogTest, EveryWayToStopAsksFirstAndStopsTheJobOnYes) {
     ScriptedUiSeam seam;

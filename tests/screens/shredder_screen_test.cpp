@@ -17,6 +17,7 @@
 
 #include "screens/file_picking_panel.h"
 #include "screens/orvek_shu.h"
+#include "screens/progress_dialog.h"
 #include "screens/orvekan_main.h"
 #include "window_test_support.h"
 
@@ -152,6 +153,28 @@ TEST_F(ShredderTest, ClosingTheShredderStopsTheRun) {
     for (const std::string& f : files) EXPECT_TRUE(Exists(f)) << f;
     EXPECT_EQ(Panel().Entries(), files);
     EXPECT_FALSE(Shredder().isVisible());
+}
+
+TEST_F(ShredderTest, CancelInTheProgressDialogKeepsEveryFileListedAndWhole) {
+    const std::vector<std::string> files = {File("a.txt"), File("b.txt")};
+    for (const std::string& f : files) WriteFile(f, f);
+    Panel().AddFiles(files);
+    Shredder().show();
+    bool cancelShown = false;
+    QTimer::singleShot(0, &Shredder(), [&] {
+        cancelShown = Shredder().Progress->isVisible() && Shredder().Progress->CancelButton != nullptr;
+        seam.answers.push_back(PromptAnswer::Yes);
+        Click(Shredder().Progress->CancelButton);
+    });
+    RunClick(Shredder().SpeedButton2);
+    EXPECT_TRUE(cancelShown);
+    EXPECT_TRUE(seam.choiceQuestions.empty()) << "no file is asked for once stopped";
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_EQ(seam.messages[0].text.rfind("処理を中止しますか？", 0), 0u);
+    for (const std::string& f : files) EXPECT_EQ(ReadIfExists(f), f);
+    EXPECT_EQ(Panel().Entries(), files);
+    EXPECT_FALSE(Shredder().Progress->isVisible());
+    EXPECT_FALSE(Shredder().Running());
 }
 
 TEST_F(ShredderTest, AFileThatIsGoneIsReportedAndStaysListed) {
