@@ -7,6 +7,7 @@
 #include "engine/password.h"
 #include "screens/batch_questions.h"
 #include "screens/decryption_messages.h"
+#include "screens/shred_reasons.h"
 #include "screens/ui_seam.h"
 
 namespace orvekan {
@@ -171,21 +172,23 @@ void DecryptionBatch::Decrypted(const DecryptionRun& run, const std::string& rea
     }
     // Shreds the decrypted container when the person agrees.
     const std::string input = Path();
-    auto result = std::make_shared<ShredResult>(ShredResult::kDeclined);
+    auto result = std::make_shared<ShredOutcome>(ShredOutcome{ShredResult::kDeclined});
     const bool started = runner_(
         input,
-        [input, result](const PipelineContext&, UserPrompt& asker) { *result = ShredFile(1, input, &asker); },
+        [input, result](const PipelineContext&, UserPrompt& asker) { *result = ShredFileWithReason(1, input, &asker); },
         [this, result] { Shredded(*result); });
     if (!started) FileEnded(status);
 }
 
-void DecryptionBatch::Shredded(ShredResult result) {
-    // A container that stays although the person asked for its deletion is reported, so nobody
-    // believes it gone.
+void DecryptionBatch::Shredded(const ShredOutcome& outcome) {
+    // A container that stays although the person asked for its deletion is reported with the
+    // reason, so nobody believes it gone.
     const std::string& input = Path();
-    if (result == ShredResult::kFailed) {
-        prompt_.Show(NamedError("ファイルを裁断できません｡\r\n'", input));
-    } else if (result == ShredResult::kNameOnlyRemoved) {
+    if (outcome.result == ShredResult::kFailed) {
+        const std::string reason = ShredFailureReason(outcome);
+        prompt_.Show(PromptMessage{"ファイルを裁断できません｡\r\n'" + input + "'" + (reason.empty() ? "" : "\r\n" + reason),
+                                   kCaptionError, PromptIcon::Exclamation, PromptButtons::Ok});
+    } else if (outcome.result == ShredResult::kNameOnlyRemoved) {
         prompt_.Show(PromptMessage{NameOnlyRemovedMessage(input), kCaptionWarning, PromptIcon::Information,
                                    PromptButtons::Ok});
     }

@@ -49,7 +49,7 @@ private:
     void Next();
     void Decrypt(const std::string& output);
     void Decrypted(const DecryptionRun& run, const std::string& reason);
-    void Shredded(ShredResult result);
+    void Shredded(const ShredOutcome& outcome);
     void FileEnded(int status);
     // Records the file at hand's outcome; false when the run was stopped before or during it.
     bool Note(int status);

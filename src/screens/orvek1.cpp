@@ -392,8 +392,8 @@ std::optional<EncryptionJob> TOrvek1::PrepareEncryption() {
 }
 
 bool TOrvek1::ReportRun(const EncryptionOutcome& outcome, const std::string& input) {
-    if (outcome.shred == ShredResult::kFailed) recorder_.Show(InputNotShreddedMessage(input));
-    if (outcome.shred == ShredResult::kNameOnlyRemoved) {
+    if (outcome.shred.result == ShredResult::kFailed) recorder_.Show(InputNotShreddedMessage(input, outcome.shred));
+    if (outcome.shred.result == ShredResult::kNameOnlyRemoved) {
         recorder_.Show(PromptMessage{NameOnlyRemovedMessage(input), kCaptionWarning, PromptIcon::Information,
                                      PromptButtons::Ok});
     }
@@ -468,7 +468,7 @@ void TOrvek1::NextFile() {
                 // Shredded here rather than by the pipeline, so that an input that stays is
                 // reported: nobody may believe a plain file gone that is still there.
                 if (outcome.status == EncryptStatus::kOk && job.deleteInput) {
-                    outcome.shred = ShredFile(0, job.request.inputPath);
+                    outcome.shred = ShredFileWithReason(0, job.request.inputPath);
                 }
                 return outcome;
             };

@@ -40,7 +40,7 @@ struct EncryptionJob {
 // How one file's encryption ended.
 struct EncryptionOutcome {
     EncryptStatus status = EncryptStatus::kCannotOpen;
-    ShredResult shred = ShredResult::kDeclined;  // of the input, when its deletion was asked
+    ShredOutcome shred{ShredResult::kDeclined};  // of the input, when its deletion was asked
 };
 
 class TOrvek1 : public QMainWindow {

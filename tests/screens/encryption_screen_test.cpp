@@ -246,7 +246,7 @@ TEST_F(EncryptionScreenTest, AnInputThatCannotBeShreddedIsReported) {
     RunClick(screen->SpeedButton2);
     EXPECT_EQ(seam.messages,
               std::vector<PromptMessage>{Box("ファイルを裁断できません｡\r\n'" + in / "a.doc" +
-                                                 "'\r\n暗号化ファイルは作成済みです。",
+                                                 "'\r\nシンボリックリンクは裁断しません。\r\n暗号化ファイルは作成済みです。",
                                              "エラー", PromptIcon::Exclamation)});
     EXPECT_EQ(ReadFile(in / "a.doc"), "secret");
     EXPECT_EQ(Header(out / "a.CRY").sourceName, "a.doc");
