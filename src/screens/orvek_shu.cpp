@@ -15,6 +15,7 @@
 
 #include "screens/about_box.h"
 #include "screens/batch_questions.h"
+#include "screens/batch_report.h"
 #include "screens/file_picking_panel.h"
 #include "screens/forms.h"
 #include "screens/pipeline_runner.h"
@@ -130,10 +131,12 @@ void TOrvekshu::ListEnded(const ShredRun& run) {
     Progress->End();
     run_->busy.reset();
     run_->wait.reset();
-    // The list keeps exactly the declined and failed files, and those a stop left unreached.
+    // The list keeps exactly the declined and failed files, those a stop left unreached, and
+    // the files dropped on it while the run went on.
     if (!run.destroyed.empty()) {
+        const std::vector<std::string> rest = WithoutTaken(Panel->Entries(), run.destroyed);
         Panel->Clear();
-        Panel->AddFiles(run.kept);
+        Panel->AddFiles(rest);
         // The file list is read anew: destroyed files leave it, the others stay.
         Panel->Edit1Change();
     }

@@ -113,7 +113,10 @@ TEST_F(ShredderTest, EachQuestionShowsWhereTheRunStandsAndCanShredTheRest) {
     const std::vector<std::string> files = {File("a.txt"), File("b.txt"), File("c.txt"), File("d.txt")};
     for (const std::string& f : files) WriteFile(f, "x");
     Panel().AddFiles(files);
-    // The first is answered Yes, the second "すべて裁断": the others go without a question.
+    // The first is answered Yes, the second "すべて裁断": the others go without a question. A
+    // file dropped on the launcher meanwhile waits in the list.
+    WriteFile(File("dropped.txt"), "x");
+    QTimer::singleShot(0, &Shredder(), [&] { Shredder().TakeDroppedFiles({File("dropped.txt")}); });
     seam.choices = {Choice{PromptAnswer::Yes, -1}, Choice{PromptAnswer::No, 0}};
     RunClick(Shredder().SpeedButton2);
     ASSERT_EQ(seam.choiceQuestions.size(), 2u);
@@ -124,7 +127,8 @@ TEST_F(ShredderTest, EachQuestionShowsWhereTheRunStandsAndCanShredTheRest) {
     EXPECT_EQ(seam.choiceQuestions[0].extraButtons, (std::vector<std::string>{"すべて裁断", "中止"}));
     EXPECT_EQ(seam.choiceQuestions[0].escapeExtra, 1) << "Escape stops the run";
     for (const std::string& f : files) EXPECT_FALSE(Exists(f)) << f;
-    EXPECT_EQ(Panel().Count(), 0);
+    EXPECT_EQ(Panel().Entries(), std::vector<std::string>{File("dropped.txt")});
+    EXPECT_TRUE(Exists(File("dropped.txt")));
 }
 
 TEST_F(ShredderTest, StopKeepsTheFileAtHandAndTheRestListed) {
