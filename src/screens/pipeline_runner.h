@@ -72,7 +72,8 @@ public:
     void ClearCancel() { cancel_.store(false, std::memory_order_relaxed); }
 
 signals:
-    // A job has ended (after its last Progress and its `then`), on the window's thread.
+    // A job has ended (after its last Progress and its `then`, which may have started the next
+    // job already), on the window's thread.
     void Finished();
     // Bytes done of bytes total for the file at hand, sent on the window's thread a few times
     // a second while a job runs.
