@@ -106,15 +106,17 @@ void TProgressDialog::ShowFile(int number, const std::string& path) {
     const QString name = Q(std::string(PathName(path)));
     Label1->setText(Label1->fontMetrics().elidedText(name, Qt::ElideMiddle, Label1->width()));
     Label1->setToolTip(Q(path));
-    Label2->setText(cancelling_ ? Q("中止しています...")
-                                : QString("%1 / %2 件目").arg(number).arg(count_));
     ProgressBar1->setValue(0);
-    // The file's place in the run: the bytes before it are done.
+    // The file's place in the run: the bytes before it are done, also those of files the run
+    // passed over, and its number is its place in the list.
     for (size_t i = at_; i < files_.size(); ++i) {
         if (files_[i] != path) continue;
         for (; at_ < i; ++at_) before_ += sizes_[at_];
+        number = static_cast<int>(at_) + 1;
         break;
     }
+    Label2->setText(cancelling_ ? Q("中止しています...")
+                                : QString("%1 / %2 件目").arg(number).arg(count_));
     fileFraction_ = 0;
     ShowWhole();
     if (!isVisible()) {

@@ -28,7 +28,8 @@ public:
 
     // Prepares the dialog for a run over `files` (their sizes make the whole run).
     void Begin(const std::vector<std::string>& files);
-    // File number `number` (from 1) of the run is `path`; the dialog shows.
+    // File number `number` (from 1) of the run is `path`; the dialog shows. A path of the list
+    // given to Begin is numbered by its place there.
     void ShowFile(int number, const std::string& path);
     // How far the file at hand has come.
     void SetProgress(quint64 done, quint64 total);

@@ -199,8 +199,9 @@ TEST(ProgressDialogTest, TheWholeRunCountsTheBytesOfAllItsFiles) {
     dialog.SetProgress(500, 1000);
     EXPECT_EQ(dialog.Label3->text().toStdString(), "全体 500 バイト / 3.9 KB");
     EXPECT_EQ(dialog.ProgressBar2->value(), 12);
+    // Numbered by its place in the run, the file passed over counted.
     dialog.ShowFile(2, dir / "c");
-    EXPECT_EQ(dialog.Label2->text().toStdString(), "2 / 3 件目");
+    EXPECT_EQ(dialog.Label2->text().toStdString(), "3 / 3 件目");
     EXPECT_EQ(dialog.Percent(), 0);
     EXPECT_EQ(dialog.ProgressBar2->value(), 50);
     // The pipeline's own count may differ from the file's size (a packed file): its share is used.
