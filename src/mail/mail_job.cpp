@@ -12,11 +12,11 @@
 
 namespace orvekan {
 
-MailJob::MailJob(UiSeam& seam, QWidget* window) : QObject(window), seam_(seam) {
+MailJob::MailJob(UiSeam& seam, QWidget* window) : BackgroundRun(window), seam_(seam) {
     runner_ = new PipelineRunner(seam_, this);
     Progress = new TProgressDialog("暗号化", window, &seam_);
     connect(runner_, &PipelineRunner::Progress, Progress, &TProgressDialog::SetProgress);
-    connect(Progress, &TProgressDialog::CancelRequested, this, &MailJob::Cancel);
+    connect(Progress, &TProgressDialog::CancelRequested, this, &MailJob::CancelRun);
 }
 
 MailJob::~MailJob() {
@@ -27,7 +27,7 @@ MailJob::~MailJob() {
 
 bool MailJob::Running() const { return runner_->Running(); }
 
-void MailJob::Cancel() { runner_->Cancel(); }
+void MailJob::CancelRun() { runner_->Cancel(); }
 
 template <typename Status, typename Request>
 bool MailJob::Start(const char* caption, const std::string& input, Request request,
@@ -53,6 +53,7 @@ bool MailJob::Start(const char* caption, const std::string& input, Request reque
             Progress->End();
             wait.reset();
             if (done) done(status);
+            emit RunEnded();
         },
         failed);
 }

@@ -3,11 +3,11 @@
 // files) is handed in and runs on the window's thread once the run has ended.
 #pragma once
 
-#include <QObject>
 #include <functional>
 #include <string>
 
 #include "engine/pipelines.h"
+#include "screens/background_run.h"
 
 class QWidget;
 
@@ -17,7 +17,7 @@ class PipelineRunner;
 class TProgressDialog;
 class UiSeam;
 
-class MailJob : public QObject {
+class MailJob : public BackgroundRun {
     Q_OBJECT
 public:
     MailJob(UiSeam& seam, QWidget* window);
@@ -29,8 +29,8 @@ public:
     bool Encrypt(const EncryptRequest& request, std::function<void(EncryptStatus)> done);
     bool Decrypt(const DecryptRequest& request, std::function<void(DecryptStatus)> done);
 
-    bool Running() const;
-    void Cancel();
+    bool Running() const override;
+    void CancelRun() override;
 
     TProgressDialog* Progress;
 

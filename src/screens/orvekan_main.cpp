@@ -17,6 +17,7 @@
 #include "engine/work_files.h"
 #include "screens/about_box.h"
 #include "screens/add_book.h"
+#include "screens/background_run.h"
 #include "screens/forms.h"
 #include "screens/orvek2.h"
 #include "screens/orvek_pass.h"
@@ -407,7 +408,8 @@ void TOrvekan::changeEvent(QEvent* event) {
 }
 
 bool TOrvekan::RunGoingOn() const {
-    return forms_.Orvek1->Running() || forms_.Orvek2->Running() || forms_.Orvekshu->Running();
+    return forms_.Orvek1->Running() || forms_.Orvek2->Running() || forms_.Orvekshu->Running() ||
+           (forms_.mailRun != nullptr && forms_.mailRun->Running());
 }
 
 void TOrvekan::CloseAfterRun() {
@@ -436,10 +438,15 @@ void TOrvekan::closeEvent(QCloseEvent* event) {
             connect(forms_.Orvek2.get(), &TOrvek2::RunEnded, this, &TOrvekan::CloseAfterRun, Qt::UniqueConnection);
             connect(forms_.Orvekshu.get(), &TOrvekshu::RunEnded, this, &TOrvekan::CloseAfterRun,
                     Qt::UniqueConnection);
+            if (forms_.mailRun != nullptr) {
+                connect(forms_.mailRun, &BackgroundRun::RunEnded, this, &TOrvekan::CloseAfterRun,
+                        Qt::UniqueConnection);
+            }
         }
         forms_.Orvek1->CancelRun();
         forms_.Orvek2->CancelRun();
         forms_.Orvekshu->CancelRun();
+        if (forms_.mailRun != nullptr) forms_.mailRun->CancelRun();
         event->ignore();
         return;
     }

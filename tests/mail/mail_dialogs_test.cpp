@@ -16,6 +16,7 @@
 #include "screens/add_book.h"
 #include "screens/orvek2.h"
 #include "screens/orvek_view.h"
+#include "screens/orvekan_main.h"
 #include "screens/progress_dialog.h"
 
 namespace orvekan::testing {
@@ -121,6 +122,32 @@ TEST_F(MailTest, CancelDuringTheEncryptionLeavesNoCipherTextAndNoWorkFile) {
     EXPECT_EQ(Text(Editor().RichEdit1), text);
     EXPECT_TRUE(NoWorkFiles());
     EXPECT_FALSE(Editor().Job->Progress->isVisible());
+}
+
+// Closing the launcher while a mail is encrypted asks, stops the run, waits for it, then ends
+// the program; no work file holds the mail afterwards.
+TEST_F(MailTest, ClosingTheLauncherDuringTheEncryptionStopsItFirst) {
+    CreateMail();
+    forms->Orvekan->show();
+    bool ended = false;
+    QObject::connect(forms->Orvekan.get(), &TOrvekan::LauncherClosed, [&] { ended = true; });
+    std::string text;
+    while (text.size() < 1024u * 1024) text += "行 " + std::to_string(text.size() * 7919 % 100003) + "\n";
+    bool closedAtOnce = true;
+    bool endedAtOnce = true;
+    QTimer::singleShot(0, &Editor(), [&] {
+        seam.answers.push_back(PromptAnswer::Yes);
+        closedAtOnce = forms->Orvekan->close();
+        endedAtOnce = ended;
+    });
+    Encrypt(text, MailInput::Compressed(true));
+    EXPECT_FALSE(closedAtOnce);
+    EXPECT_FALSE(endedAtOnce);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 10000));
+    ASSERT_FALSE(seam.messages.empty());
+    EXPECT_EQ(seam.messages[0].text, "処理を実行中です。処理を中止して終了しますか？");
+    EXPECT_TRUE(Text(Editor().RichEdit2).empty());
+    EXPECT_TRUE(NoWorkFiles());
 }
 
 TEST_F(MailTest, RefusedRecipientPasswordLeavesNoWorkFile) {
