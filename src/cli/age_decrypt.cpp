@@ -5,7 +5,6 @@
 #include "cli/session.h"
 #include "cli/terminal_prompt.h"
 #include "common/display_text.h"
-#include "common/file_name.h"
 #include "engine/age_pipelines.h"
 #include "engine/output_settling.h"
 #include "engine/run_outputs.h"
@@ -29,18 +28,6 @@ std::string IdentityProblem(IdentityStoreStatus status, const std::string& path,
                    (line ? " " + std::to_string(line) + "行目" : std::string());
         default: return "age の鍵ファイルを読めません: " + where;
     }
-}
-
-// The plain file's name: the age file's name without ".age" (any case); a name without it
-// gets ".out", so that the output never takes the input's own name.
-std::string PlainName(const std::string& input) {
-    std::string name(PathName(input));
-    if (name.size() > 4) {
-        std::string tail = name.substr(name.size() - 4);
-        for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        if (tail == ".age") return name.substr(0, name.size() - 4);
-    }
-    return name + ".out";
 }
 
 }  // namespace
@@ -122,7 +109,7 @@ int DecryptAgeFiles(const ParsedArguments& parsed, const std::vector<std::string
             request.identities.keys = identities.keys;
         }
         const SettledOutput settled =
-            SettleDecryptionOutput(directory, PlainName(input), parsed.operands, prompt, &made);
+            SettleDecryptionOutput(directory, AgePlainName(input), parsed.operands, prompt, &made);
         if (DecryptionOutputRefused(settled, input)) {
             fail(kExitFailure);
             continue;

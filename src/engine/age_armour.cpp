@@ -117,35 +117,55 @@ size_t AgeArmourReader::Read(uint8_t* dst, size_t n) {
     return done;
 }
 
-bool AgeArmourWriter::Flush(bool all) {
-    if (!begun_) {
-        text_.append(kAgeArmourBegin).push_back('\n');
-        begun_ = true;
-    }
-    size_t pos = 0;
-    while (pending_.size() - pos >= kLineBytes) {
-        AppendBase64Padded(pending_.data() + pos, kLineBytes, text_);
-        text_.push_back('\n');
-        pos += kLineBytes;
-    }
-    if (all && pos < pending_.size()) {
-        AppendBase64Padded(pending_.data() + pos, pending_.size() - pos, text_);
-        text_.push_back('\n');
-        pos = pending_.size();
-    }
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(pos));
-    if (all) text_.append(kAgeArmourEnd).push_back('\n');
+void AgeArmourWriter::Begin() {
+    if (begun_) return;
+    text_.append(kAgeArmourBegin).push_back('\n');
+    begun_ = true;
+}
+
+bool AgeArmourWriter::Emit() {
     const bool ok = sink_(reinterpret_cast<const uint8_t*>(text_.data()), text_.size());
     text_.clear();
     return ok;
 }
 
 bool AgeArmourWriter::Write(const uint8_t* data, size_t n) {
-    pending_.insert(pending_.end(), data, data + n);
-    if (pending_.size() < 64 * 1024) return true;
-    return Flush(false);
+    Begin();
+    // First the line an earlier call left unfinished.
+    if (!pending_.empty()) {
+        const size_t take = std::min(n, kLineBytes - pending_.size());
+        pending_.insert(pending_.end(), data, data + take);
+        data += take;
+        n -= take;
+        if (pending_.size() < kLineBytes) return true;
+        AppendBase64Padded(pending_.data(), kLineBytes, text_);
+        text_.push_back('\n');
+        pending_.clear();
+    }
+    // Then whole lines straight from the caller's bytes, without copying them first.
+    const size_t lines = n / kLineBytes;
+    const size_t at = text_.size();
+    text_.resize(at + lines * (kLineChars + 1));
+    char* out = text_.data() + at;
+    for (size_t i = 0; i < lines; ++i) {
+        out += EncodeBase64PaddedInto(data + i * kLineBytes, kLineBytes, out);
+        *out++ = '\n';
+    }
+    pending_.assign(data + lines * kLineBytes, data + n);
+    // The text goes out in large writes: a whole batch of chunks at a time.
+    if (text_.size() < 64 * 1024) return true;
+    return Emit();
 }
 
-bool AgeArmourWriter::Finish() { return Flush(true); }
+bool AgeArmourWriter::Finish() {
+    Begin();
+    if (!pending_.empty()) {
+        AppendBase64Padded(pending_.data(), pending_.size(), text_);
+        text_.push_back('\n');
+        pending_.clear();
+    }
+    text_.append(kAgeArmourEnd).push_back('\n');
+    return Emit();
+}
 
 }  // namespace orvekan

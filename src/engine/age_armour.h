@@ -62,10 +62,11 @@ public:
     }
 
 private:
-    bool Flush(bool all);
+    void Begin();
+    bool Emit();  // hands the text made so far to the sink
     AgeSink sink_;
     bool begun_ = false;
-    std::vector<uint8_t> pending_;  // bytes waiting for a whole line
+    std::vector<uint8_t> pending_;  // fewer bytes than a line, waiting for the rest
     std::string text_;
 };
 

@@ -43,6 +43,21 @@ bool DecodeBase64Into(std::string_view text, bool padded, uint8_t* out, size_t c
     }
     if (text.size() % 4 == 1) return false;
     if (text.size() / 4 * 3 + (text.size() % 4 ? text.size() % 4 - 1 : 0) > capacity) return false;
+    // Whole groups of four characters make three bytes each, with no bits left over; only the
+    // last, shorter group needs the bit-by-bit walk below and its check of the unused bits.
+    const size_t whole = text.size() / 4 * 4;
+    for (size_t i = 0; i < whole; i += 4) {
+        const int a = Sextet(text[i]), b = Sextet(text[i + 1]), c = Sextet(text[i + 2]),
+                  d = Sextet(text[i + 3]);
+        if ((a | b | c | d) < 0) return false;
+        const uint32_t group = static_cast<uint32_t>(a) << 18 | static_cast<uint32_t>(b) << 12 |
+                               static_cast<uint32_t>(c) << 6 | static_cast<uint32_t>(d);
+        out[length] = static_cast<uint8_t>(group >> 16);
+        out[length + 1] = static_cast<uint8_t>(group >> 8);
+        out[length + 2] = static_cast<uint8_t>(group);
+        length += 3;
+    }
+    text.remove_prefix(whole);
     uint32_t acc = 0;
     int bits = 0;
     for (char c : text) {
@@ -80,13 +95,39 @@ std::optional<Bytes> DecodeBase64Raw(std::string_view text) {
     return Decode(text, false);
 }
 
+size_t EncodeBase64PaddedInto(const uint8_t* data, size_t n, char* out) {
+    // The armour carries only sealed bytes, so a table lookup (faster than libsodium's
+    // constant-time encoder, which the armour spent most of its time in) reveals nothing.
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    char* at = out;
+    size_t i = 0;
+    for (; i + 3 <= n; i += 3) {
+        const uint32_t group = static_cast<uint32_t>(data[i]) << 16 |
+                               static_cast<uint32_t>(data[i + 1]) << 8 | data[i + 2];
+        at[0] = kAlphabet[group >> 18];
+        at[1] = kAlphabet[(group >> 12) & 63];
+        at[2] = kAlphabet[(group >> 6) & 63];
+        at[3] = kAlphabet[group & 63];
+        at += 4;
+    }
+    if (i < n) {
+        const bool two = i + 1 < n;
+        const uint32_t group = static_cast<uint32_t>(data[i]) << 16 |
+                               (two ? static_cast<uint32_t>(data[i + 1]) << 8 : 0);
+        at[0] = kAlphabet[group >> 18];
+        at[1] = kAlphabet[(group >> 12) & 63];
+        at[2] = two ? kAlphabet[(group >> 6) & 63] : '=';
+        at[3] = '=';
+        at += 4;
+    }
+    return static_cast<size_t>(at - out);
+}
+
 void AppendBase64Padded(const uint8_t* data, size_t n, std::string& text) {
-    if (n == 0) return;
     const size_t at = text.size();
-    const size_t room = sodium_base64_encoded_len(n, sodium_base64_VARIANT_ORIGINAL);
-    text.resize(at + room);
-    sodium_bin2base64(text.data() + at, room, data, n, sodium_base64_VARIANT_ORIGINAL);
-    text.resize(at + room - 1);  // the terminating NUL
+    text.resize(at + (n + 2) / 3 * 4);
+    EncodeBase64PaddedInto(data, n, text.data() + at);
 }
 
 std::string EncodeBase64Padded(const uint8_t* data, size_t n) {

@@ -25,5 +25,8 @@ bool DecodeBase64Into(std::string_view text, bool padded, uint8_t* out, size_t c
                       size_t& length);
 // Appends the padded encoding of `n` bytes to `text`.
 void AppendBase64Padded(const uint8_t* data, size_t n, std::string& text);
+// Writes the padded encoding of `n` bytes to `out`, which has room for (n + 2) / 3 * 4
+// characters; returns how many were written. Not constant-time: for public bytes only.
+size_t EncodeBase64PaddedInto(const uint8_t* data, size_t n, char* out);
 
 }  // namespace orvekan

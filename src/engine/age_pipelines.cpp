@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/file_io.h"
+#include "common/file_name.h"
 #include "common/file_snapshot.h"
 #include "common/file_system_calls.h"
 #include "engine/age_armour.h"
@@ -15,6 +16,11 @@ AgeStreamOptions StreamOptions(const PipelineContext& context, const AgeFileSour
                                uint64_t total) {
     AgeStreamOptions options;
     options.threads = context.threads;
+    if (context.cancel) {
+        options.cancelled = [flag = context.cancel]() {
+            return flag->load(std::memory_order_relaxed);
+        };
+    }
     if (context.progress) {
         options.onBatch = [&context, &source, total]() {
             context.progress(source.consumed(), total);
@@ -58,6 +64,10 @@ AgeStatus WriteStaged(const InFile& in, const std::string& inputPath, const File
 template <typename Run>
 AgeStatus RunAgeFile(const PipelineContext& context, const std::string& inputPath,
                      const std::string& outputPath, Run run) {
+    // A stop asked for before the run began: nothing is opened or staged.
+    if (context.cancel && context.cancel->load(std::memory_order_relaxed)) {
+        return AgeStatus::kCancelled;
+    }
     InFile in;
     if (!in.Open(inputPath)) return AgeStatus::kCannotOpen;
     const std::optional<FileSnapshot> before = FileSnapshot::Of(in.Descriptor());
@@ -85,6 +95,16 @@ AgeStatus DecryptAgeFile(const PipelineContext& context, const AgeDecryptFileReq
                       [&](AgeFileSource& source, const AgeSink& sink, const AgeStreamOptions& options) {
                           return DecryptAge(source, AgeForm::kAuto, request.identities, sink, options);
                       });
+}
+
+std::string AgePlainName(const std::string& path) {
+    std::string name(PathName(path));
+    if (name.size() > 4) {
+        std::string tail = name.substr(name.size() - 4);
+        for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (tail == ".age") return name.substr(0, name.size() - 4);
+    }
+    return name + ".out";
 }
 
 AgeFileKind RecogniseAgeFile(const std::string& path) {

@@ -1,6 +1,7 @@
 // The age file pipelines: a plain file to an age file (binary or armoured) and back, through the
 // same staged output as the container pipelines, so that nothing unauthenticated or incomplete
-// ever appears under the final name.
+// ever appears under the final name. A run stops between batches of chunks when the context's
+// cancel flag is raised: kCancelled, the staged output removed, the input left as it was.
 #pragma once
 
 #include <string>
@@ -25,6 +26,10 @@ struct AgeDecryptFileRequest {
 // The output is committed only when the whole payload authenticated; on any failure it is
 // discarded and the final name stays as it was.
 AgeStatus DecryptAgeFile(const PipelineContext& context, const AgeDecryptFileRequest& request);
+
+// The plain file's name for an age file at `path`: its name without ".age" (any case). A name
+// without it gets ".out", so that the output never takes the input's own name.
+std::string AgePlainName(const std::string& path);
 
 // How a file presents itself, from its first line only.
 enum class AgeFileKind { kNotAge, kBinary, kArmoured };

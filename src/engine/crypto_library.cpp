@@ -15,4 +15,9 @@ void InitCryptoLibrary() {
     }
 }
 
+void WipeSecret(std::string& secret) {
+    if (!secret.empty()) sodium_memzero(secret.data(), secret.size());
+    secret.clear();
+}
+
 }  // namespace orvekan

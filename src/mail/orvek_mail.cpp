@@ -20,8 +20,10 @@
 #include <QToolButton>
 #include <cctype>
 
+#include "engine/age_pipelines.h"
 #include "engine/container.h"
 #include "engine/pipelines.h"
+#include "mail/age_mail_decryption.h"
 #include "mail/mail_forms.h"
 #include "mail/mail_job.h"
 #include "mail/mail_text.h"
@@ -301,6 +303,7 @@ void TOrvekMail::DecryptStartupFile() {
         mail_.seam.Show(MailError("暗号テキストがありません。", PromptIcon::Exclamation));
         return;
     }
+    if (DecryptAgeMail(*this, mail_.seam)) return;
     ContainerHeader header;
     BaseKey key;
     if (!SavePaneTo(RichEdit2, MailCipherPath())) return;
@@ -446,7 +449,8 @@ void TOrvekMail::SpeedButton5Click() {
     auto path = mail_.seam.OpenFileName(openDialog2_);
     if (!path) return;
     ContainerHeader header;
-    if (ReadContainerHeader(*path, header) == kContainerText) {
+    if (ReadContainerHeader(*path, header) == kContainerText ||
+        RecogniseAgeFile(*path) == AgeFileKind::kArmoured) {
         RichEdit1->clear();
         LoadPaneFrom(RichEdit2, *path);
         return;
@@ -468,6 +472,7 @@ void TOrvekMail::SpeedButton8Click() {
         mail_.seam.Show(MailError("暗号テキストがありません。", PromptIcon::Exclamation));
         return;
     }
+    if (DecryptAgeMail(*this, mail_.seam)) return;
     ContainerHeader header;
     if (!SavePaneTo(RichEdit2, MailCipherPath())) return;
     const int kind = ReadContainerHeader(MailCipherPath(), header);

@@ -5,6 +5,7 @@
 
 #include "engine/output_settling.h"
 #include "engine/password.h"
+#include "screens/age_decryption_steps.h"
 #include "screens/batch_questions.h"
 #include "screens/decryption_messages.h"
 #include "screens/shred_reasons.h"
@@ -45,7 +46,12 @@ const std::string& DecryptionBatch::Path() const {
 }
 
 void DecryptionBatch::Start() {
-    switch (PrivatePassword::FromTyped(view_.Password()).problem()) {
+    // Age files open with the person's identity or a passphrase: a run of them alone asks for
+    // no private password.
+    const PasswordProblem passwordProblem = RunNeedsPrivatePassword(request_.batch, request_.input)
+                                                ? PrivatePassword::FromTyped(view_.Password()).problem()
+                                                : PasswordProblem::kNone;
+    switch (passwordProblem) {
         case PasswordProblem::kNone:
             break;
         case PasswordProblem::kEmpty:
@@ -117,6 +123,13 @@ void DecryptionBatch::Next() {
 
 void DecryptionBatch::Decrypt(const std::string& output) {
     const std::string input = Path();
+    if (IsAgeFile(input)) {
+        RunAgeDecryption(input, output, view_, prompt_, runner_, [this](int status, const std::string& reason) {
+            reason_ = reason;
+            Decrypted(status);
+        });
+        return;
+    }
     // A field emptied by a wrong password in a batch fails the check like any wrong password.
     const std::string password = PrivatePassword::FromTyped(view_.Password()).bytes();
     // The job works on copies: the window's thread goes on meanwhile.
@@ -164,7 +177,10 @@ void DecryptionBatch::Decrypted(const DecryptionRun& run, const std::string& rea
         FileEnded(-1);
         return;
     }
-    const int status = static_cast<int>(run.decryptStatus);
+    Decrypted(static_cast<int>(run.decryptStatus));
+}
+
+void DecryptionBatch::Decrypted(int status) {
     // Status 2 leaves the output in place, but the container is the only sound copy: keep it.
     if (status != 0 || !request_.deleteAfter) {
         FileEnded(status);

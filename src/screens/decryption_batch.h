@@ -49,6 +49,8 @@ private:
     void Next();
     void Decrypt(const std::string& output);
     void Decrypted(const DecryptionRun& run, const std::string& reason);
+    // The file decrypted with `status`; its input is shredded next when asked.
+    void Decrypted(int status);
     void Shredded(const ShredOutcome& outcome);
     void FileEnded(int status);
     // Records the file at hand's outcome; false when the run was stopped before or during it.

@@ -2,6 +2,7 @@
 
 #include "engine/output_settling.h"
 #include "engine/password.h"
+#include "screens/age_decryption_steps.h"
 #include "screens/ui_seam.h"
 #include "store/correspondents.h"
 
@@ -46,6 +47,7 @@ std::string PrepareContainer(std::span<const std::string> inputPaths, const Decr
                              DecryptionState& state, DecryptionView& view, DecryptMoment moment,
                              UserPrompt& prompt, const RunOutputs* made) {
     const std::string& inputPath = inputPaths.front();
+    if (IsAgeFile(inputPath)) return PrepareAgeFile(inputPaths, setup, state, view, prompt, made);
     // Every newly prepared file starts the wrong-password count afresh.
     state.passwordFailures = 0;
     ContainerSummary& summary = state.containerSummary;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ public:
     virtual void ClearScreen() = 0;
     virtual std::string Password() const = 0;  // Edit4
     virtual void ClearPassword() = 0;
+    // The passphrase of the age file `path`, asked of the person; nullopt when declined.
+    virtual std::optional<std::string> AgePassphrase(const std::string& /*path*/) { return std::nullopt; }
 };
 
 // Starts one piece of pipeline work on the file `path` and returns; `then` runs on the calling

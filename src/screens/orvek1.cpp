@@ -23,6 +23,8 @@
 #include "engine/run_outputs.h"
 #include "engine/shredding.h"
 #include "screens/about_box.h"
+#include "screens/age_encryption_panel.h"
+#include "screens/age_encryption_steps.h"
 #include "screens/batch_questions.h"
 #include "screens/add_book.h"
 #include "screens/encryption_checks.h"
@@ -46,7 +48,7 @@ namespace orvekan {
 namespace {
 
 constexpr int kClientWidth = 472;
-constexpr int kClientHeight = 388;
+constexpr int kClientHeight = 420;
 constexpr size_t kTextLimit = 30;
 constexpr size_t kPasswordLimit = 8;
 
@@ -172,6 +174,12 @@ void TOrvek1::BuildFields() {
     Edit8 = field("Label8", "出力場所", "Edit8", 336, 230);
     Edit8->setEnabled(false);
     CheckBox5 = Place<QCheckBox>(c, "CheckBox5", {350, 336, 116, 24}, Q("ﾌｧｲﾙ設定を保存"));
+    AgePanel = Place<AgeEncryptionPanel>(
+        c, "AgePanel", {12, 364, 452, 52}, forms_.seam,
+        AgeEncryptionPanel::ScreenControls{CheckBox1, CheckBox2, Edit6, {Edit9, Edit5, Edit4, CheckBox7, CheckBox8}});
+    connect(AgePanel, &AgeEncryptionPanel::ModeChanged, this, [this] {
+        if (!Edit1->text().isEmpty()) SettleOutputs(S(Edit1->text()));
+    });
 
     Settings& s = State().settings;
     // A box set by the program runs the same handling as a click.
@@ -233,6 +241,8 @@ void TOrvek1::FormActivate() {
         Edit1->setText(Q(file));
         SettleOutputs(file);
     }
+    // A batch under way keeps the age choice it started with.
+    if (!Running()) AgePanel->Refresh();
     Edit9->setFocus();
     activating_ = false;
 }
@@ -265,14 +275,19 @@ std::string TOrvek1::SettleOutput(const std::string& source, const char* extensi
     std::vector<std::string> inputs = {S(Edit1->text())};
     if (batchInputs_) inputs = *batchInputs_;
     UserPrompt& asker = batchQuestions_ ? static_cast<UserPrompt&>(*batchQuestions_) : forms_.seam;
-    const SettledOutput settled = SettleEncryptionOutput(State().settings.encryptDir, source,
-                                                         extension, inputs, asker, batchOutputs_);
+    // An age file keeps the input's whole name; the base name stays that of the containers.
+    const bool age = AgePanel->Chosen();
+    const SettledOutput settled =
+        age ? SettleNamedOutput(State().settings.encryptDir, AgeOutputName(S(Edit1->text())), inputs,
+                                asker, batchOutputs_)
+            : SettleEncryptionOutput(State().settings.encryptDir, source, extension, inputs, asker,
+                                     batchOutputs_);
     if (settled.refusal == OutputRefusal::kSameAsInput) {
         recorder_.Show(SameInputOutputMessage(S(Edit1->text())));
         return {};
     }
     if (settled.path.empty()) return {};
-    lastBaseName_ = settled.base;
+    if (!age) lastBaseName_ = settled.base;
     return settled.path;
 }
 
@@ -285,7 +300,7 @@ void TOrvek1::FormatBoxChanged(QCheckBox* box, QLineEdit* field, const char* ext
                                std::string& value) {
     // Rebuilt from the base name itself; the trailing dot keeps a base such as "my.docs"
     // whole, where its own last dot-suffix would otherwise be taken for an extension.
-    if (box->isChecked() && !lastBaseName_.empty() && !Edit1->text().isEmpty()) {
+    if (box->isChecked() && (AgePanel->Chosen() || !lastBaseName_.empty()) && !Edit1->text().isEmpty()) {
         field->setText(Q(SettleOutput(lastBaseName_ + ".", extension)));
     } else {
         field->clear();
@@ -398,7 +413,7 @@ bool TOrvek1::ReportRun(const EncryptionOutcome& outcome, const std::string& inp
                                      PromptButtons::Ok});
     }
     if (outcome.status == EncryptStatus::kOk) return true;
-    if (outcome.status == EncryptStatus::kCancelled) return false;  // told at the end
+    if (outcome.status == EncryptStatus::kCancelled || outcome.told) return false;  // told at the end, or told
     recorder_.Show(EncryptionFailureMessage(outcome.status, input));
     return false;
 }
@@ -450,6 +465,19 @@ void TOrvek1::NextFile() {
         }
         run.binaryBefore = RunOutputs::Look(S(Edit2->text()));
         run.textBefore = RunOutputs::Look(S(Edit3->text()));
+        if (AgePanel->Chosen()) {
+            Progress->ShowFile(static_cast<int>(run.next) + 1, entry);
+            // A failure of an age file is told by the panel.
+            AgePanel->Run({S(Edit1->text()), S(Edit2->text()), S(Edit3->text()), CheckBox6->isChecked()},
+                          State().startup.programDir, *runner_, recorder_, kAgeFailureTold, [this](int status) {
+                              EncryptionOutcome outcome;
+                              outcome.status = status == kAgeFailureTold ? EncryptStatus::kCannotOpen
+                                                                         : static_cast<EncryptStatus>(status);
+                              outcome.told = status == kAgeFailureTold;
+                              FileEncrypted(outcome);
+                          });
+            return;
+        }
         const std::optional<EncryptionJob> job = PrepareEncryption();
         if (!job) {
             run.taken.push_back(entry);
@@ -520,6 +548,7 @@ void TOrvek1::EndRun() {
     // A single file tells only a stop; a batch tells what became of each file.
     if ((run.batch && count > 1) || run.report.Stopped()) recorder_.Show(run.report.Summary("暗号化"));
     run_.reset();
+    AgePanel->EndRun();
     // After a refusal the field to correct takes the typing.
     if (correct_ != nullptr) {
         correct_->setFocus();

@@ -25,6 +25,7 @@ class QToolButton;
 
 namespace orvekan {
 
+class AgeEncryptionPanel;
 class BatchQuestions;
 class Forms;
 class PipelineRunner;
@@ -41,6 +42,7 @@ struct EncryptionJob {
 struct EncryptionOutcome {
     EncryptStatus status = EncryptStatus::kCannotOpen;
     ShredOutcome shred{ShredResult::kDeclined};  // of the input, when its deletion was asked
+    bool told = false;  // the failure's message was shown already
 };
 
 class TOrvek1 : public QMainWindow {
@@ -104,6 +106,7 @@ public:
     QToolButton* SpeedButton3;  // help
     QToolButton* SpeedButton4;  // batch selection
     QToolButton* SpeedButton5;  // viewer
+    AgeEncryptionPanel* AgePanel;  // "age形式で暗号化" and its passphrase choice
     QMenu* F1;                  // menu "ファイル"
     QAction* O1;                // open
     QAction* M1;                // batch selection
@@ -144,6 +147,8 @@ private:
                           std::string& value);
     void OptionBoxChanged(QCheckBox* box, std::string& value);
     struct Run;
+    // An age file's failure that its panel has told.
+    static constexpr int kAgeFailureTold = 1000;
     // Takes the run to its next file that needs the pipeline and starts that, or ends the run.
     void NextFile();
     void FileEncrypted(const EncryptionOutcome& outcome);

@@ -18,6 +18,7 @@
 
 #include "common/file_name.h"
 #include "screens/about_box.h"
+#include "screens/age_passphrase_query.h"
 #include "screens/batch_questions.h"
 #include "screens/decryption_batch.h"
 #include "screens/orvek1.h"
@@ -392,6 +393,9 @@ void TOrvek2::ClearScreen() {
 
 std::string TOrvek2::Password() const { return S(Edit4->text()); }
 void TOrvek2::ClearPassword() { Edit4->clear(); }
+std::optional<std::string> TOrvek2::AgePassphrase(const std::string& path) {
+    return TAgePassphraseQuery::Ask(forms_.seam, path, this);
+}
 
 void TOrvek2::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);

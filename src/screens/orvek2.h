@@ -111,6 +111,7 @@ private:
     void ClearScreen() override;
     std::string Password() const override;
     void ClearPassword() override;
+    std::optional<std::string> AgePassphrase(const std::string& path) override;
 
     DecryptionSetup Setup() const;
     void TakePickedFile();

@@ -9,6 +9,7 @@
 #include "engine/age_file.h"
 #include "engine/bech32.h"
 #include "engine/hkdf.h"
+#include "support/test_support.h"
 
 namespace orvekan {
 namespace {
@@ -70,6 +71,21 @@ TEST(AgeBase64, OnlyCanonicalSpellingsDecode) {
         if (decoded) {
             EXPECT_EQ(std::string(decoded->begin(), decoded->end()), c.bytes) << c.text;
         }
+    }
+}
+
+// The armour's fast encoder against libsodium's, and the group-wise decoder back, at every
+// length of a line and around it (whole groups, and tails of one and two bytes).
+TEST(AgeBase64, TheArmourEncoderSpellsAsLibsodiumAndDecodesBack) {
+    const std::string bytes = orvekan::testing::RandomBytes(150, 4);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    for (size_t n = 0; n <= bytes.size(); ++n) {
+        std::string ours = "x";
+        AppendBase64Padded(data, n, ours);
+        EXPECT_EQ(ours, "x" + EncodeBase64Padded(data, n)) << n;
+        const auto back = DecodeBase64Padded(std::string_view(ours).substr(1));
+        ASSERT_TRUE(back.has_value()) << n;
+        EXPECT_EQ(std::string(back->begin(), back->end()), bytes.substr(0, n)) << n;
     }
 }
 

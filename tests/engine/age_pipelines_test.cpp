@@ -1,6 +1,7 @@
 // The age file pipelines: staged outputs, progress, recognition and the header probe.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "engine/age_pipelines.h"
@@ -114,6 +115,59 @@ TEST_F(AgePipelines, AFullDiskIsToldAsSuchAndLeavesNothing) {
             EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"in.bin", "sealed.age"}));
         }
     }
+}
+
+// A stop raised from the run's own progress report (so the moment is the same every time):
+// the run says it was stopped, reports nothing more, leaves no output or staged file, and keeps
+// its input whole. Batches are 4 MiB of plain text.
+TEST_F(AgePipelines, AStopEndsTheRunWithinABatchAndLeavesOnlyItsInput) {
+    const std::string plain = testing::RandomBytes(13 * 1024 * 1024 + 5, 21);
+    WriteFile(dir / "in.bin", plain);
+    ASSERT_EQ(Encrypt(dir / "in.bin", dir / "sealed.age", false), AgeStatus::kOk);
+    ASSERT_EQ(Encrypt(dir / "in.bin", dir / "sealed.txt.age", true), AgeStatus::kOk);
+    const std::string sealed = ReadFile(dir / "sealed.age");
+    const std::string armoured = ReadFile(dir / "sealed.txt.age");
+    std::atomic<bool> cancel{false};
+    int reportsAfterStop = 0;
+    context.cancel = &cancel;
+    const struct {
+        bool decrypt;
+        bool armour;
+        uint64_t after;  // bytes of the input reported done; 0: raised before the run
+    } cases[] = {
+        {false, false, 0},  {false, false, 1},  {false, true, 6u * 1024 * 1024},
+        {true, false, 0},   {true, false, 1},   {true, false, 6u * 1024 * 1024},
+        {true, true, 1},    {true, true, 9u * 1024 * 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.decrypt ? "decrypt" : "encrypt") + (c.armour ? " armour" : "") +
+                     " after " + std::to_string(c.after));
+        cancel = c.after == 0;
+        reportsAfterStop = 0;
+        uint64_t lastDone = 0;
+        context.progress = [&](uint64_t done, uint64_t) {
+            if (cancel) ++reportsAfterStop;
+            if (done >= c.after) cancel = true;
+            lastDone = done;
+        };
+        const std::string input = dir / (c.armour ? "sealed.txt.age" : "sealed.age");
+        const AgeStatus status = c.decrypt ? Decrypt(input, dir / "out.bin", identity)
+                                           : Encrypt(dir / "in.bin", dir / "out.age", c.armour);
+        EXPECT_EQ(status, AgeStatus::kCancelled);
+        EXPECT_LE(reportsAfterStop, 1);
+        EXPECT_LT(lastDone, c.decrypt ? ReadFile(input).size() : plain.size())
+            << "the run went on to its end";
+        EXPECT_EQ(FolderNames(dir.path()),
+                  (std::vector<std::string>{"in.bin", "sealed.age", "sealed.txt.age"}));
+        EXPECT_TRUE(ReadFile(dir / "in.bin") == plain);
+        EXPECT_TRUE(ReadFile(dir / "sealed.age") == sealed);
+        EXPECT_TRUE(ReadFile(dir / "sealed.txt.age") == armoured);
+    }
+    // The flag lowered again, the same context runs to the end.
+    cancel = false;
+    context.progress = nullptr;
+    EXPECT_EQ(Decrypt(dir / "sealed.age", dir / "out.bin", identity), AgeStatus::kOk);
+    EXPECT_TRUE(ReadFile(dir / "out.bin") == plain);
 }
 
 TEST_F(AgePipelines, RecognisesAgeFilesByTheirFirstLine) {
