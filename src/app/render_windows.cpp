@@ -15,12 +15,14 @@
 #include <QPainter>
 #include <QListWidget>
 #include <QTableWidget>
+#include <QThread>
 #include <QCheckBox>
 #include <QComboBox>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/cp932.h"
 #include "engine/age_pipelines.h"
@@ -194,8 +196,18 @@ void RenderEncryptionWindows(Forms& forms, const QString& sample) {
     Save(forms.OrvekView.get(), "33-viewer");
     forms.OrvekView->hide();
 
-    screen.Progress->Begin(12);
-    screen.Progress->ShowFile(3, plain + "議事録 2026-12.doc");
+    // Twelve files of a batch (sparse: only their sizes matter), the third under way; the time
+    // left shows after a few seconds.
+    std::vector<std::string> files;
+    for (int i = 1; i <= 12; ++i) {
+        const std::string name = plain + (i == 3 ? std::string("議事録 2026-12.doc") : "資料" + std::to_string(i) + ".doc");
+        QFile file(QString::fromStdString(name));
+        if (file.open(QIODevice::WriteOnly)) file.resize(qint64(i) * 40 * 1024 * 1024);
+        files.push_back(name);
+    }
+    screen.Progress->Begin(files);
+    screen.Progress->ShowFile(3, files[2]);
+    QThread::sleep(3);
     screen.Progress->SetProgress(42, 100);
     Save(screen.Progress, "34-progress");
     auto overwrite = MakeChoiceBox(

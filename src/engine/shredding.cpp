@@ -31,6 +31,7 @@ bool OverwriteAll(int fd, off_t size) {
         const size_t n = static_cast<size_t>(std::min<off_t>(size - offset, sizeof pattern));
         const ssize_t w = SystemCalls().PositionedWrite(fd, pattern, n, offset);
         if (w < 0 && errno == EINTR) continue;
+        if (w == 0) errno = EIO;
         if (w <= 0) return false;
         offset += w;
     }
@@ -55,31 +56,48 @@ bool CanRemove(const std::string& path, const struct stat& file) {
 }  // namespace
 
 ShredResult ShredFile(int mode, const std::string& path, PersonQuestions* questions) {
+    return ShredFileWithReason(mode, path, questions).result;
+}
+
+ShredOutcome ShredFileWithReason(int mode, const std::string& path, PersonQuestions* questions) {
+    const auto failed = [](ShredFailure failure, int error = 0) {
+        return ShredOutcome{ShredResult::kFailed, failure, error};
+    };
     if (mode == 1) {
-        if (!questions) return ShredResult::kDeclined;
+        if (!questions) return {ShredResult::kDeclined};
         const PersonQuestion question{.kind = PersonQuestionKind::kShred, .name = path, .numbered = {}, .personOnly = false};
-        if (!questions->Ask(question)) return ShredResult::kDeclined;
+        if (!questions->Ask(question)) return {ShredResult::kDeclined};
     }
     // Only the named file: a symbolic link is refused, never followed to its target, and so is
     // anything that is not a regular file.
     const int fd = SystemCalls().OpenAt(AT_FDCWD, path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
-    if (fd < 0) return ShredResult::kFailed;
+    if (fd < 0) return failed(ShredFailure::kCannotOpen, errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !CanRemove(path, st)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return ShredResult::kFailed;
+        return failed(ShredFailure::kNotRegularFile);
+    }
+    if (!CanRemove(path, st)) {
+        ::close(fd);
+        return failed(ShredFailure::kFolderForbids);
     }
     if (st.st_nlink > 1) {
         ::close(fd);
-        if (SystemCalls().UnlinkAt(AT_FDCWD, path.c_str()) != 0) return ShredResult::kFailed;
-        return ShredResult::kNameOnlyRemoved;
+        if (SystemCalls().UnlinkAt(AT_FDCWD, path.c_str()) != 0) return failed(ShredFailure::kCannotRemove, errno);
+        return {ShredResult::kNameOnlyRemoved};
     }
     // The overwrite must reach the disk before the name goes, or it may never be written at all.
+    int error = 0;
     bool ok = OverwriteAll(fd, st.st_size) && SystemCalls().SyncFile(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (!ok) return ShredResult::kFailed;
+    if (!ok) error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) return failed(ShredFailure::kCannotOverwrite, error);
     // A file that could not be removed still exists (overwritten): that is not a success.
-    return SystemCalls().UnlinkAt(AT_FDCWD, path.c_str()) == 0 ? ShredResult::kShredded : ShredResult::kFailed;
+    if (SystemCalls().UnlinkAt(AT_FDCWD, path.c_str()) != 0) return failed(ShredFailure::kCannotRemove, errno);
+    return {ShredResult::kShredded};
 }
 
 }  // namespace orvekan

@@ -1,5 +1,6 @@
 #include "mail/mail_forms.h"
 
+#include "mail/mail_job.h"
 #include "mail/orvek_comd.h"
 #include "mail/orvek_mail.h"
 #include "mail/orvek_mail1.h"
@@ -21,12 +22,14 @@ MailForms::MailForms(Forms& f) : forms(f), seam(f.seam) {
     OrvekMail5 = new TOrvekMail5(OrvekMail.get());
     OrvekComd = new TOrvekComd(seam, forms.Orvekan.get());
     forms.OrvekMail = OrvekMail.get();
+    forms.mailRun = OrvekMail->Job;
     forms.OrvekComd = OrvekComd;
     forms.Orvekan->MailWindowsReady();
 }
 
 MailForms::~MailForms() {
     forms.OrvekMail = nullptr;
+    forms.mailRun = nullptr;
     forms.OrvekComd = nullptr;
     if (forms.Orvekan) delete OrvekComd;
 }

@@ -25,6 +25,7 @@
 #include "engine/pipelines.h"
 #include "mail/age_mail_decryption.h"
 #include "mail/mail_forms.h"
+#include "mail/mail_job.h"
 #include "mail/mail_text.h"
 #include "mail/mail_work_files.h"
 #include "mail/orvek_mail1.h"
@@ -35,6 +36,7 @@
 #include "mail/send_command.h"
 #include "messages/run_messages.h"
 #include "screens/forms.h"
+#include "screens/batch_report.h"
 #include "screens/orvek_view.h"
 #include "screens/widget_support.h"
 #include "store/correspondents.h"
@@ -119,6 +121,7 @@ PromptMessage NotCipherTextMessage() {
 
 TOrvekMail::TOrvekMail(MailForms& mail) : QWidget(nullptr, Qt::Window), mail_(mail) {
     setObjectName("OrvekMail");
+    Job = new MailJob(mail_.seam, this);
     setWindowTitle(Q("暗号メール"));
     setCursor(Qt::SplitHCursor);
     resize(kMailClientWidth, kClientHeight);
@@ -288,7 +291,8 @@ void TOrvekMail::FormActivate() {
     const bool canSend = !settings.mailSend.empty();
     SpeedButton11->setEnabled(canSend);
     K11->setEnabled(canSend);
-    if (!State().startup.startupFile.empty()) DecryptStartupFile();
+    // A mail picked while a run goes on waits for the next activation.
+    if (!State().startup.startupFile.empty() && !Running()) DecryptStartupFile();
     activating_ = false;
 }
 
@@ -319,48 +323,52 @@ void TOrvekMail::DecryptStartupFile() {
     DecryptCipherFile(header, key);
 }
 
+bool TOrvekMail::Running() const { return Job->Running(); }
+
 void TOrvekMail::DecryptCipherFile(const ContainerHeader& header, const BaseKey& key) {
-    DecryptStatus status;
-    {
-        WaitCursor wait(mail_.seam);
-        const PipelineContext context{State().startup.programDir, {}};
-        const int32_t noFileTime = 0;
-        status = DecryptContainer(context, {.kind = kKindArmoured,
-                                            .compressed = header.compressed,
-                                            .inputPath = MailCipherPath(),
-                                            .outputPath = MailPlainPath(),
-                                            .publicPassword = header.toPublicPassword,
-                                            .key = key,
-                                            .fileDateTime = noFileTime});
+    const int32_t noFileTime = 0;
+    const DecryptRequest request{.kind = kKindArmoured,
+                                 .compressed = header.compressed,
+                                 .inputPath = MailCipherPath(),
+                                 .outputPath = MailPlainPath(),
+                                 .publicPassword = header.toPublicPassword,
+                                 .key = key,
+                                 .fileDateTime = noFileTime};
+    const bool started = Job->Decrypt(request, [this](DecryptStatus status) {
+        switch (status) {
+            case DecryptStatus::kOk:
+            case DecryptStatus::kInputChanged:  // the text was written; the work file goes anyway
+                LoadPaneFrom(RichEdit1, MailPlainPath());
+                break;
+            case DecryptStatus::kDiskFull:
+                mail_.seam.Show(MailError(kDiskFullText, PromptIcon::Exclamation));
+                break;
+            case DecryptStatus::kTampered:
+                mail_.seam.Message("暗号化ファイルが改ざんされている可能性があります。",
+                                   kCaptionWarning, PromptIcon::Exclamation);
+                break;
+            case DecryptStatus::kExtractFailed:
+                mail_.seam.Show(MailError("圧縮ファイルの解凍に失敗しました。", PromptIcon::Question));
+                break;
+            case DecryptStatus::kNotContainer:
+            case DecryptStatus::kBadContainer:
+                mail_.seam.Show(MailError("暗号化ファイルではありません｡", PromptIcon::Question));
+                break;
+            case DecryptStatus::kCannotOpen:
+            case DecryptStatus::kCannotCreate:
+                mail_.seam.Show(MailError("ファイルのオープンエラーにより復号化できません。",
+                                          PromptIcon::Question));
+                break;
+            case DecryptStatus::kCancelled:
+                break;  // the person stopped it: nothing was written
+        }
+        WipeMailWorkFiles(mail_.seam);
+        update();
+    });
+    if (!started) {
+        mail_.seam.Show(RunGoingOnMessage());
+        WipeMailWorkFiles(mail_.seam);
     }
-    switch (status) {
-        case DecryptStatus::kOk:
-        case DecryptStatus::kInputChanged:  // the text was written; the work file goes anyway
-            LoadPaneFrom(RichEdit1, MailPlainPath());
-            break;
-        case DecryptStatus::kDiskFull:
-            mail_.seam.Show(MailError(kDiskFullText, PromptIcon::Exclamation));
-            break;
-        case DecryptStatus::kTampered:
-            mail_.seam.Message("暗号化ファイルが改ざんされている可能性があります。",
-                               kCaptionWarning, PromptIcon::Exclamation);
-            break;
-        case DecryptStatus::kExtractFailed:
-            mail_.seam.Show(MailError("圧縮ファイルの解凍に失敗しました。", PromptIcon::Question));
-            break;
-        case DecryptStatus::kNotContainer:
-        case DecryptStatus::kBadContainer:
-            mail_.seam.Show(MailError("暗号化ファイルではありません｡", PromptIcon::Question));
-            break;
-        case DecryptStatus::kCannotOpen:
-        case DecryptStatus::kCannotCreate:
-            mail_.seam.Show(MailError("ファイルのオープンエラーにより復号化できません。",
-                                      PromptIcon::Question));
-            break;
-        case DecryptStatus::kCancelled:
-            break;  // a mail's run has no stop flag
-    }
-    WipeMailWorkFiles(mail_.seam);
 }
 
 std::string TOrvekMail::PlainText() const { return PaneText(RichEdit1); }
@@ -426,6 +434,10 @@ void TOrvekMail::SpeedButton2Click() { SavePaneAs(RichEdit1, saveDialog1_); }
 void TOrvekMail::SpeedButton3Click() { SelectAll(RichEdit1); }
 
 void TOrvekMail::SpeedButton4Click() {
+    if (Running()) {
+        mail_.seam.Show(RunGoingOnMessage());
+        return;
+    }
     if (PaneEmpty(RichEdit1)) {
         mail_.seam.Show(MailError("平文テキストがありません。", PromptIcon::Exclamation));
         return;
@@ -453,6 +465,10 @@ void TOrvekMail::SpeedButton6Click() { SavePaneAs(RichEdit2, saveDialog2_); }
 void TOrvekMail::SpeedButton7Click() { SelectAll(RichEdit2); }
 
 void TOrvekMail::SpeedButton8Click() {
+    if (Running()) {
+        mail_.seam.Show(RunGoingOnMessage());
+        return;
+    }
     if (PaneEmpty(RichEdit2)) {
         mail_.seam.Show(MailError("暗号テキストがありません。", PromptIcon::Exclamation));
         return;

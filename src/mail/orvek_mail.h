@@ -20,6 +20,7 @@ class QToolButton;
 namespace orvekan {
 
 class MailForms;
+class MailJob;
 struct ContainerHeader;
 struct BaseKey;
 
@@ -59,8 +60,13 @@ public:
     bool SavePaneTo(QPlainTextEdit* pane, const std::string& path);
     bool LoadPaneFrom(QPlainTextEdit* pane, const std::string& path);
     // Decrypts "mailcry.txt" (already probed: `header`, `key`) into the plain pane, shows how
-    // it ended and wipes both work files.
+    // it ended and wipes both work files. The decryption runs off the window's thread; this
+    // returns once it has started (or, when it cannot start, after wiping).
     void DecryptCipherFile(const ContainerHeader& header, const BaseKey& key);
+    // True while the mail's encryption or decryption runs.
+    bool Running() const;
+
+    MailJob* Job;  // the runs of the editor and its dialogs
 
     const PaneWidths& Panes() const { return panes_; }
     // The file dialogs' start folders, as the last activation set them.

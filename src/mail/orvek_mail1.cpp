@@ -1,5 +1,7 @@
 #include "mail/orvek_mail1.h"
 
+#include "mail/mail_job.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -114,14 +116,19 @@ void TOrvekMail1::changeEvent(QEvent* event) {
 }
 
 void TOrvekMail1::BitBtn1Click() {
-    Encrypt();
-    WipeMailWorkFiles(mail_.seam);
+    // A started encryption wipes the work files at its end; the dialog closes at once and the
+    // editor shows the run.
+    if (!Encrypt()) WipeMailWorkFiles(mail_.seam);
     accept();
 }
 
-void TOrvekMail1::Encrypt() {
+bool TOrvekMail1::Encrypt() {
     TOrvekMail& editor = *mail_.OrvekMail;
-    if (AgeChoice->Chosen()) return AgeChoice->EncryptInto(editor, mail_.seam);
+    if (AgeChoice->Chosen()) {
+        // Sealed in place on the window's thread: nothing started that would wipe afterwards.
+        AgeChoice->EncryptInto(editor, mail_.seam);
+        return false;
+    }
     // Japanese Windows peers read CP932 only: a character it cannot hold would make the whole
     // mail UTF-8, unreadable there. The person decides, going back by default.
     const std::string unholdable = UnholdableInCp932(editor.PlainText());
@@ -134,68 +141,72 @@ void TOrvekMail1::Encrypt() {
         question.declineByDefault = true;
         if (mail_.seam.Show(question) != PromptAnswer::Yes) {
             editor.ShowFirstUnholdable();
-            return;
+            return false;
         }
     }
-    if (!editor.SavePaneTo(editor.RichEdit1, MailPlainPath())) return;
+    if (!editor.SavePaneTo(editor.RichEdit1, MailPlainPath())) return false;
     const std::string toPublic = S(Edit4->text());
     if (auto problem = TypedPasswordProblem(toPublic, "パスワードの入力がありません！")) {
         mail_.seam.Show(*problem);
-        return;
+        return false;
     }
     // No private password derives any other text: the recipient could never read the mail.
     if (!IsPublicPasswordText(toPublic)) {
         mail_.seam.Show(MailError("公開パスワードは、半角の「0」～「z」の８文字です。", PromptIcon::Question));
-        return;
+        return false;
     }
     SigningState& signing = State().signing;
     if (CheckBox7->isChecked()) {
         mail_.seam.RunModal(*mail_.forms.orveksign);
         if (signing.signAttempts > kMaxSignAttempts) {
             mail_.seam.Show(MailError("署名が違うため、暗号化できません。", PromptIcon::Question));
-            return;
+            return false;
         }
         // Signing was cancelled: the person asked for a signed mail, so none is made unsigned.
-        if (signing.signatureValue.empty()) return;
+        if (signing.signatureValue.empty()) return false;
     } else {
         signing.signatureValue.clear();
     }
 
-    EncryptStatus status;
-    {
-        WaitCursor wait(mail_.seam);
-        const PipelineContext context{State().startup.programDir, {}};
-        status = EncryptFile(context, {.inputPath = MailPlainPath(),
-                                       .textPath = MailCipherPath(),
-                                       .title = S(Edit1->text()),
-                                       .fromName = S(Edit2->text()),
-                                       .toName = S(Edit3->text()),
-                                       .toPublicPassword = toPublic,
-                                       .signerPublicPassword = signing.signatureValue,
-                                       .compress = CheckBox8->isChecked()});
-    }
-    switch (status) {
-        case EncryptStatus::kOk:
-            if (!editor.LoadPaneFrom(editor.RichEdit2, MailCipherPath())) return;
-            editor.RichEdit2->setFocus();
-            editor.RichEdit2->selectAll();
-            if (editor.CipherText().empty()) {
-                mail_.seam.Show(MailError("暗号テキストがありません。", PromptIcon::Exclamation));
-            } else {
-                mail_.seam.SetClipboardText(editor.CipherText());
-            }
-            break;
-        case EncryptStatus::kCompressFailed:
-            mail_.seam.Show(MailError("ファイルの圧縮を失敗しました。", PromptIcon::Exclamation));
-            break;
-        case EncryptStatus::kDiskFull:
-            mail_.seam.Show(MailError(kDiskFullText, PromptIcon::Exclamation));
-            break;
-        default:
-            mail_.seam.Show(MailError("ファイルのオープンエラーにより暗号化できません。",
-                                      PromptIcon::Exclamation));
-            break;
-    }
+    const EncryptRequest request{.inputPath = MailPlainPath(),
+                                 .textPath = MailCipherPath(),
+                                 .title = S(Edit1->text()),
+                                 .fromName = S(Edit2->text()),
+                                 .toName = S(Edit3->text()),
+                                 .toPublicPassword = toPublic,
+                                 .signerPublicPassword = signing.signatureValue,
+                                 .compress = CheckBox8->isChecked()};
+    TOrvekMail* editorWindow = &editor;
+    UiSeam* seam = &mail_.seam;
+    return editor.Job->Encrypt(request, [editorWindow, seam](EncryptStatus status) {
+        TOrvekMail& shown = *editorWindow;
+        switch (status) {
+            case EncryptStatus::kOk:
+                if (!shown.LoadPaneFrom(shown.RichEdit2, MailCipherPath())) break;
+                shown.RichEdit2->setFocus();
+                shown.RichEdit2->selectAll();
+                if (shown.CipherText().empty()) {
+                    seam->Show(MailError("暗号テキストがありません。", PromptIcon::Exclamation));
+                } else {
+                    seam->SetClipboardText(shown.CipherText());
+                }
+                break;
+            case EncryptStatus::kCompressFailed:
+                seam->Show(MailError("ファイルの圧縮を失敗しました。", PromptIcon::Exclamation));
+                break;
+            case EncryptStatus::kDiskFull:
+                seam->Show(MailError(kDiskFullText, PromptIcon::Exclamation));
+                break;
+            case EncryptStatus::kCancelled:
+                break;  // the person stopped it: nothing was written
+            default:
+                seam->Show(MailError("ファイルのオープンエラーにより暗号化できません。",
+                                     PromptIcon::Exclamation));
+                break;
+        }
+        WipeMailWorkFiles(*seam);
+        shown.update();
+    });
 }
 
 }  // namespace orvekan

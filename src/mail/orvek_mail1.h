@@ -47,7 +47,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void Encrypt();
+    // The checks, then the encryption started off the window thread; false when nothing was
+    // started (its message was shown).
+    bool Encrypt();
 
     MailForms& mail_;
     bool awaitingPick_ = false;  // the address book was opened from here

@@ -55,4 +55,10 @@ ShredResult ShredFile(int mode, const std::string& path, UserPrompt* prompt) {
     return ShredFile(mode, path, &questions);
 }
 
+ShredOutcome ShredFileWithReason(int mode, const std::string& path, UserPrompt* prompt) {
+    if (!prompt) return ShredFileWithReason(mode, path);
+    PromptedQuestions questions(*prompt);
+    return ShredFileWithReason(mode, path, &questions);
+}
+
 }  // namespace orvekan

@@ -40,5 +40,7 @@ SettledOutput ResolveOutputName(const std::string& directory, const std::string&
 
 // ShredFile whose mode 1 asks through `prompt`; without a prompt mode 1 declines.
 ShredResult ShredFile(int mode, const std::string& path, UserPrompt* prompt);
+// The same, with the reason of a failure.
+ShredOutcome ShredFileWithReason(int mode, const std::string& path, UserPrompt* prompt);
 
 }  // namespace orvekan

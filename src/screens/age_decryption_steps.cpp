@@ -1,6 +1,7 @@
 #include "screens/age_decryption_steps.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "engine/crypto_library.h"
@@ -71,49 +72,61 @@ std::string PrepareAgeFile(std::span<const std::string> inputPaths, const Decryp
     return output;
 }
 
-int RunAgeDecryption(const std::string& input, const std::string& output, DecryptionView& view,
-                     UserPrompt& prompt, const WorkRunner& runner, std::string& reason) {
+void RunAgeDecryption(const std::string& input, const std::string& output, DecryptionView& view,
+                      UserPrompt& prompt, const WorkRunner& runner, const AgeDecryptionDone& done) {
     // The header is read again: the file may have changed since it was prepared.
     AgeFileSummary summary;
     const AgeStatus probe = ProbeAgeFile(input, nullptr, summary);
     if (probe != AgeStatus::kOk) {
         prompt.Show(AgeProbeMessage(probe, input));
-        return -1;
+        done(-1, {});
+        return;
     }
-    std::optional<std::string> passphrase;
-    PassphraseWipe wipe{passphrase};
+    // What the job and its end share; the passphrase is wiped when both are done with it.
+    struct Shared {
+        std::optional<std::string> passphrase;
+        PassphraseWipe wipe{passphrase};
+        AgeRunOutcome outcome;
+        std::string reason;
+    };
+    auto shared = std::make_shared<Shared>();
     if (summary.passphrase) {
-        passphrase = view.AgePassphrase(input);
-        if (!passphrase) {
-            reason = "パスフレーズの入力を取り消しました。";
-            return -1;
+        shared->passphrase = view.AgePassphrase(input);
+        if (!shared->passphrase) {
+            done(-1, "パスフレーズの入力を取り消しました。");
+            return;
         }
     }
-    AgeRunOutcome outcome;
-    const bool ran = runner(input, [&](const PipelineContext& context, UserPrompt& asker) {
-        RecordingPrompt recorded(asker);
-        AgeDecryptFileRequest request;
-        request.inputPath = input;
-        request.outputPath = output;
-        const std::string identityPath = AgeIdentityPath(context.programDir);
-        if (passphrase) {
-            request.identities.passphrases.push_back(*passphrase);
-            outcome.byPassphrase = true;
-        } else {
-            const IdentityStoreStatus keys = ReadOwnAgeIdentities(context.programDir, request.identities.keys);
-            if (keys == IdentityStoreStatus::kMissing) {
-                outcome.keyProblem = AgeKeyProblem::kNoIdentity;
-            } else if (keys != IdentityStoreStatus::kOk) {
-                outcome.keyProblem = AgeKeyProblem::kIdentityUnusable;
+    const bool ran = runner(
+        input,
+        [shared, input, output](const PipelineContext& context, UserPrompt& asker) {
+            RecordingPrompt recorded(asker);
+            AgeRunOutcome& outcome = shared->outcome;
+            AgeDecryptFileRequest request;
+            request.inputPath = input;
+            request.outputPath = output;
+            const std::string identityPath = AgeIdentityPath(context.programDir);
+            if (shared->passphrase) {
+                request.identities.passphrases.push_back(*shared->passphrase);
+                outcome.byPassphrase = true;
+            } else {
+                const IdentityStoreStatus keys = ReadOwnAgeIdentities(context.programDir, request.identities.keys);
+                if (keys == IdentityStoreStatus::kMissing) {
+                    outcome.keyProblem = AgeKeyProblem::kNoIdentity;
+                } else if (keys != IdentityStoreStatus::kOk) {
+                    outcome.keyProblem = AgeKeyProblem::kIdentityUnusable;
+                }
             }
-        }
-        if (outcome.keyProblem == AgeKeyProblem::kNone) outcome.status = DecryptAgeFile(context, request);
-        for (std::string& p : request.identities.passphrases) WipeSecret(p);
-        if (const auto message = AgeRunMessage(outcome, input, output, identityPath)) recorded.Show(*message);
-        reason = recorded.TakeReason();
-    });
-    if (!ran || outcome.keyProblem != AgeKeyProblem::kNone) return -1;
-    return RunStatusNumber(outcome.status);
+            if (outcome.keyProblem == AgeKeyProblem::kNone) outcome.status = DecryptAgeFile(context, request);
+            for (std::string& p : request.identities.passphrases) WipeSecret(p);
+            if (const auto message = AgeRunMessage(outcome, input, output, identityPath)) recorded.Show(*message);
+            shared->reason = recorded.TakeReason();
+        },
+        [shared, done] {
+            const AgeRunOutcome& outcome = shared->outcome;
+            done(outcome.keyProblem != AgeKeyProblem::kNone ? -1 : RunStatusNumber(outcome.status), shared->reason);
+        });
+    if (!ran) done(-1, {});
 }
 
 }  // namespace orvekan

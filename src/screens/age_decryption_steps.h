@@ -4,6 +4,7 @@
 // with the passphrase the screen asks for. A batch may mix both kinds of file.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,12 +32,15 @@ std::string PrepareAgeFile(std::span<const std::string> inputPaths, const Decryp
                            DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
                            const RunOutputs* made = nullptr);
 
-// Decrypts the prepared age file `input` into `output` through `runner`, asking `view` for a
-// passphrase when the file was sealed with one. Returns 0 for a decryption without fault, the
-// number of DecryptStatus::kCancelled when the run was stopped, of kInputChanged when the output
-// stays beside an input that changed, otherwise -1. `reason` gets the first line of the message
-// the run showed.
-int RunAgeDecryption(const std::string& input, const std::string& output, DecryptionView& view,
-                     UserPrompt& prompt, const WorkRunner& runner, std::string& reason);
+// How an age file's run ended: 0 for a decryption without fault, the number of
+// DecryptStatus::kCancelled when the run was stopped, of kInputChanged when the output stays
+// beside an input that changed, otherwise -1; and the first line of the message the run showed.
+using AgeDecryptionDone = std::function<void(int status, const std::string& reason)>;
+
+// Starts decrypting the prepared age file `input` into `output` through `runner`, asking `view`
+// for a passphrase when the file was sealed with one; `done` follows once it has ended (at once
+// when it could not start).
+void RunAgeDecryption(const std::string& input, const std::string& output, DecryptionView& view,
+                      UserPrompt& prompt, const WorkRunner& runner, const AgeDecryptionDone& done);
 
 }  // namespace orvekan

@@ -1,5 +1,7 @@
 #include "screens/age_encryption_panel.h"
 
+#include <memory>
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -150,8 +152,8 @@ void AgeEncryptionPanel::Leave() {
     untickedText_ = false;
 }
 
-int AgeEncryptionPanel::Run(const Fields& fields, const std::string& programDir,
-                            PipelineRunner& runner, UserPrompt& messages, int toldFailure) {
+void AgeEncryptionPanel::Run(const Fields& fields, const std::string& programDir, PipelineRunner& runner,
+                             UserPrompt& messages, int toldFailure, const std::function<void(int)>& done) {
     const AgeScreenRun run{fields.input,      fields.binaryOutput,
                            fields.textOutput, S(controls_.recipientName->text()),
                            WithPassphrase(),  fields.deleteInput};
@@ -160,7 +162,8 @@ int AgeEncryptionPanel::Run(const Fields& fields, const std::string& programDir,
     AgeEncryption encryption;
     if (auto refusal = CheckAgeRun(run, book_, encryption)) {
         messages.Show(*refusal);
-        return toldFailure;
+        done(toldFailure);
+        return;
     }
     if (run.withPassphrase) {
         if (!passphrase_) {
@@ -171,19 +174,33 @@ int AgeEncryptionPanel::Run(const Fields& fields, const std::string& programDir,
             if (!given) {
                 // No passphrase, no run: a batch stops here and keeps its files.
                 runner.Cancel();
-                return static_cast<int>(EncryptStatus::kCancelled);
+                done(static_cast<int>(EncryptStatus::kCancelled));
+                return;
             }
         }
         encryption.passphrase = passphrase_;
     }
     const std::string output =
         fields.binaryOutput.empty() ? fields.textOutput : fields.binaryOutput;
-    AgeJobOutcome outcome;
-    runner.Run(AgeEncryptionJob(programDir, run.input, output, std::move(encryption),
-                                run.deleteInput, runner.CancelFlag(), outcome));
-    for (const PromptMessage& m : AgeOutcomeMessages(outcome, run.input, output)) messages.Show(m);
-    if (outcome.status == AgeStatus::kCancelled) return static_cast<int>(EncryptStatus::kCancelled);
-    return outcome.status == AgeStatus::kOk ? 0 : toldFailure;
+    // The job and its end share the outcome.
+    auto outcome = std::make_shared<AgeJobOutcome>();
+    PipelineRunner::Job job = AgeEncryptionJob(programDir, run.input, output, std::move(encryption),
+                                               run.deleteInput, runner.CancelFlag(), *outcome);
+    UserPrompt* told = &messages;
+    const std::string input = run.input;
+    const bool started = runner.Start([job, outcome](const ProgressCallback& progress,
+                                                     UserPrompt& prompt) { job(progress, prompt); },
+                                      [outcome, told, input, output, toldFailure, done] {
+                                          for (const PromptMessage& m : AgeOutcomeMessages(*outcome, input, output)) {
+                                              told->Show(m);
+                                          }
+                                          if (outcome->status == AgeStatus::kCancelled) {
+                                              done(static_cast<int>(EncryptStatus::kCancelled));
+                                          } else {
+                                              done(outcome->status == AgeStatus::kOk ? 0 : toldFailure);
+                                          }
+                                      });
+    if (!started) done(toldFailure);
 }
 
 void AgeEncryptionPanel::EndRun() { passphrase_.reset(); }

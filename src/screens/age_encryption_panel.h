@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,17 +46,18 @@ public:
     void Refresh();
 
     // One file of a run: `input` into the one output given. Checks, asks for the passphrase once
-    // per run, then runs the encryption on `runner`. Returns 0 on success, the value of
-    // EncryptStatus::kCancelled when the run was stopped (also by cancelling the passphrase
-    // question), `toldFailure` after a failure whose message went to `messages`.
+    // per run, then starts the encryption on `runner` and returns. `done` follows with 0 on
+    // success, the value of EncryptStatus::kCancelled when the run was stopped (also by
+    // cancelling the passphrase question), `toldFailure` after a failure whose message went to
+    // `messages`.
     struct Fields {
         std::string input;
         std::string binaryOutput;
         std::string textOutput;
         bool deleteInput = false;
     };
-    int Run(const Fields& fields, const std::string& programDir, PipelineRunner& runner,
-            UserPrompt& messages, int toldFailure);
+    void Run(const Fields& fields, const std::string& programDir, PipelineRunner& runner, UserPrompt& messages,
+             int toldFailure, const std::function<void(int)>& done);
     // The run is over: its passphrase is forgotten.
     void EndRun();
 

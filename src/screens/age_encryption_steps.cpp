@@ -72,7 +72,7 @@ std::vector<PromptMessage> AgeOutcomeMessages(const AgeJobOutcome& outcome,
                                               const std::string& input, const std::string& output) {
     switch (outcome.status) {
         case AgeStatus::kOk:
-            if (outcome.shred == ShredResult::kFailed) return {InputNotShreddedMessage(input)};
+            if (outcome.shred == ShredResult::kFailed) return {InputNotShreddedMessage(input, ShredOutcome{outcome.shred})};
             if (outcome.shred == ShredResult::kNameOnlyRemoved) {
                 return {PromptMessage{NameOnlyRemovedMessage(input), kCaptionWarning,
                                       PromptIcon::Information, PromptButtons::Ok}};

@@ -44,14 +44,13 @@ public:
     virtual std::optional<std::string> AgePassphrase(const std::string& /*path*/) { return std::nullopt; }
 };
 
-// Runs one piece of pipeline work on the file `path`; false when it could not be started (a
-// run is already under way). The window runs it off its thread behind the progress dialog,
-// handing it a prompt that asks on the window thread; plain callers run it in place.
+// Starts one piece of pipeline work on the file `path` and returns; `then` runs on the calling
+// thread once the work has ended. False, and nothing started, when a run is already under way.
+// The window runs the work off its thread behind the progress dialog, handing it a prompt that
+// asks on the window's thread.
 using PipelineWork = std::function<void(const PipelineContext& context, UserPrompt& prompt)>;
-using WorkRunner = std::function<bool(const std::string& path, const PipelineWork& work)>;
-
-// Runs the work at once on the calling thread, with `prompt`.
-WorkRunner RunInPlace(std::string programDir, UserPrompt& prompt);
+using WorkRunner =
+    std::function<bool(const std::string& path, PipelineWork work, std::function<void()> then)>;
 
 // What a decryption step needs besides the screen.
 struct DecryptionSetup {
@@ -79,20 +78,6 @@ std::string PrepareContainer(std::span<const std::string> inputPaths, const Decr
 std::string SettleOutput(std::span<const std::string> inputPaths, const std::string& directory,
                          ContainerSummary& summary, UserPrompt& prompt,
                          const RunOutputs* made = nullptr);
-
-class BatchQuestions;
-
-// The run button: a batch over `batch` when it holds paths, else the file on the screen
-// (`input`, `output`). `deleteAfter` shreds each input decrypted without fault, after asking.
-// A batch asks its per-file questions through `questions` when given, which may stop it (see
-// BatchQuestions::Done for the files reached). Returns the status of the last file: 0 when it
-// was decrypted without fault (the screen is then cleared), otherwise non-zero. `report`, when
-// given, learns what became of each file.
-int RunDecryptionScreen(const std::vector<std::string>& batch, const std::string& input,
-                        const std::string& output, bool deleteAfter, const DecryptionSetup& setup,
-                        DecryptionState& state, DecryptionView& view, UserPrompt& prompt,
-                        const WorkRunner& runner, BatchQuestions* questions = nullptr,
-                        BatchReport* report = nullptr);
 
 // The messages of the screen that name the input file.
 PromptMessage ProbeRefusalMessage(ProbeStatus status, const std::string& path, DecryptMoment moment);

@@ -2,6 +2,7 @@
 
 #include "engine/password.h"
 #include "messages/run_messages.h"
+#include "screens/shred_reasons.h"
 #include "screens/ui_seam.h"
 
 namespace orvekan {
@@ -64,8 +65,10 @@ PromptMessage HeaderRefusedMessage(const HeaderCheck& check, const std::string& 
     return RunError(HeaderProblemText(check) + "\r\n'" + path + "'");
 }
 
-PromptMessage InputNotShreddedMessage(const std::string& path) {
-    return RunError("ファイルを裁断できません｡\r\n'" + path + "'\r\n暗号化ファイルは作成済みです。");
+PromptMessage InputNotShreddedMessage(const std::string& path, const ShredOutcome& outcome) {
+    const std::string reason = ShredFailureReason(outcome);
+    return RunError("ファイルを裁断できません｡\r\n'" + path + "'\r\n" + (reason.empty() ? "" : reason + "\r\n") +
+                    "暗号化ファイルは作成済みです。");
 }
 
 PromptMessage SameInputOutputMessage(const std::string& path) {

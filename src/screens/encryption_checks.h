@@ -8,6 +8,7 @@
 #include "common/user_prompt.h"
 #include "engine/container.h"
 #include "engine/pipelines.h"
+#include "engine/shredding.h"
 
 namespace orvekan {
 
@@ -31,7 +32,8 @@ PromptMessage CannotOpenInputMessage(const std::string& path);
 PromptMessage SameInputOutputMessage(const std::string& path);
 // The header for `path` cannot be written: `check` names the field.
 PromptMessage HeaderRefusedMessage(const HeaderCheck& check, const std::string& path);
-// The input was to be deleted after its encryption but could not be shredded.
-PromptMessage InputNotShreddedMessage(const std::string& path);
+// The input was to be deleted after its encryption but could not be shredded (`outcome` tells
+// why).
+PromptMessage InputNotShreddedMessage(const std::string& path, const ShredOutcome& outcome);
 
 }  // namespace orvekan

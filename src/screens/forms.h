@@ -12,6 +12,7 @@ class QWidget;
 
 namespace orvekan {
 
+class BackgroundRun;
 class UiSeam;
 class TOrvekan;
 class TOrvek2;
@@ -60,6 +61,7 @@ public:
     std::unique_ptr<TOrvekView> OrvekView;
     // The mail editor and the send command dialog, made with the mail windows after these.
     QWidget* OrvekMail = nullptr;
+    BackgroundRun* mailRun = nullptr;  // the mail editor's runs
     QDialog* OrvekComd = nullptr;
 };
 

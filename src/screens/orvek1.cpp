@@ -78,7 +78,9 @@ TOrvek1::TOrvek1(Forms& forms) : QMainWindow(nullptr), forms_(forms), recorder_(
     FormCreate();
 }
 
-TOrvek1::~TOrvek1() = default;
+// The runner goes first: a job still running is stopped and waited for while the run's state,
+// which its questions may reach, is still there.
+TOrvek1::~TOrvek1() { delete runner_; }
 
 void TOrvek1::BuildMenus() {
     auto item = [this](QMenu* menu, const char* name, const char* text, void (TOrvek1::*click)()) {
@@ -264,7 +266,7 @@ void TOrvek1::FormClose() {
     if (forms_.AddBook->isVisible()) forms_.AddBook->close();
 }
 
-bool TOrvek1::Running() const { return runner_->Running(); }
+bool TOrvek1::Running() const { return run_ != nullptr; }
 
 void TOrvek1::CancelRun() { runner_->Cancel(); }
 
@@ -338,80 +340,83 @@ void TOrvek1::SpeedButton1Click() {
     if (Edit2->text().isEmpty() && Edit3->text().isEmpty()) Edit1->clear();
 }
 
-int TOrvek1::RunEncryption() {
+// The state of one run: its files, where it stands, and what it has made of them.
+struct TOrvek1::Run {
+    Run(TOrvek1& window, std::vector<std::string> files, bool isBatch)
+        : wait(window.forms_.seam),
+          busy(window),
+          entries(std::move(files)),
+          batch(isBatch),
+          questions(window.forms_.seam) {}
+
+    WaitCursor wait;
+    BusyWindow busy;
+    const std::vector<std::string> entries;
+    const bool batch;  // from the batch list, rather than the file on the screen
+    BatchQuestions questions;
+    BatchReport report;
+    std::vector<std::string> taken;  // the entries the run took from the batch list
+    // An entry whose output name an earlier entry has written gets a numbered name instead.
+    RunOutputs made;
+    size_t next = 0;  // the entry at hand
+    RunOutputs::Before binaryBefore;
+    RunOutputs::Before textBefore;
+};
+
+std::optional<EncryptionJob> TOrvek1::PrepareEncryption() {
     const std::string input = S(Edit1->text());
     const std::string binary = S(Edit2->text());
     const std::string text = S(Edit3->text());
-    if (AgePanel->Chosen()) {
-        Progress->ShowFile(fileNumber_, input);
-        return AgePanel->Run({input, binary, text, CheckBox6->isChecked()}, State().startup.programDir,
-                             *runner_, recorder_, kCheckFailed);
-    }
     const std::string password = S(Edit4->text());
     if (auto refusal = CheckEncryptionFields(input, binary, text, password)) {
         // With the input and an output given, the refusal is the password's.
         if (!input.empty() && (!binary.empty() || !text.empty())) correct_ = Edit4;
         recorder_.Show(*refusal);
-        return kCheckFailed;
+        return std::nullopt;
     }
     SigningState& signing = State().signing;
     if (CheckBox7->isChecked()) {
         forms_.seam.RunModal(*forms_.orveksign);
         if (signing.signAttempts > kMaxSignAttempts) {
             recorder_.Show(SignRefusedMessage());
-            return kCheckFailed;
+            return std::nullopt;
         }
         // A cancelled dialog leaves `SignatureValue` empty: the file is encrypted unsigned.
     } else {
         signing.signatureValue.clear();
     }
 
-    const std::string title = S(Edit9->text());
-    const std::string from = S(Edit5->text());
-    const std::string to = S(Edit6->text());
-    const std::string signer = signing.signatureValue;
-    const bool compress = CheckBox8->isChecked();
-    const bool deleteInput = CheckBox6->isChecked();
+    EncryptionJob job;
+    job.request = {.inputPath = input,
+                   .binaryPath = binary,
+                   .textPath = text,
+                   .title = S(Edit9->text()),
+                   .fromName = S(Edit5->text()),
+                   .toName = S(Edit6->text()),
+                   .toPublicPassword = password,
+                   .signerPublicPassword = signing.signatureValue,
+                   .compress = CheckBox8->isChecked()};
+    job.deleteInput = CheckBox6->isChecked();
+    const EncryptRequest& r = job.request;
     // A name on this system may hold what the header cannot: say which field, before the run.
-    const HeaderCheck check = CheckHeaderFields(
-        EncryptionHeader(input, title, from, to, password, signer, compress, std::time(nullptr)));
+    const HeaderCheck check = CheckHeaderFields(EncryptionHeader(
+        input, r.title, r.fromName, r.toName, password, r.signerPublicPassword, r.compress, std::time(nullptr)));
     if (check.problem != HeaderProblem::kNone) {
         recorder_.Show(HeaderRefusedMessage(check, input));
-        return kCheckFailed;
+        return std::nullopt;
     }
-    const std::string programDir = State().startup.programDir;
-    EncryptStatus status = EncryptStatus::kCannotOpen;
-    ShredResult shredResult = ShredResult::kShredded;
-    Progress->ShowFile(fileNumber_, input);
-    runner_->Run([&](const ProgressCallback& progress, UserPrompt&) {
-        PipelineContext context{programDir, progress};
-        context.cancel = runner_->CancelFlag();
-        status = EncryptFile(context, {.inputPath = input,
-                                       .binaryPath = binary,
-                                       .textPath = text,
-                                       .title = title,
-                                       .fromName = from,
-                                       .toName = to,
-                                       .toPublicPassword = password,
-                                       .signerPublicPassword = signer,
-                                       .compress = compress});
-        // Shredded here rather than by the pipeline, so that an input that stays is reported:
-        // nobody may believe a plain file gone that is still there.
-        if (status == EncryptStatus::kOk && deleteInput) shredResult = ShredFile(0, input);
-    });
-    if (shredResult == ShredResult::kFailed) recorder_.Show(InputNotShreddedMessage(input));
-    if (shredResult == ShredResult::kNameOnlyRemoved) {
-        recorder_.Show(PromptMessage{NameOnlyRemovedMessage(input), kCaptionWarning, PromptIcon::Information,
-                                       PromptButtons::Ok});
-    }
-    return static_cast<int>(status);
+    return job;
 }
 
-bool TOrvek1::ReportRun(int status) {
-    if (status == 0) return true;
-    if (status == kCheckFailed) return false;  // its message was shown
-    if (status == static_cast<int>(EncryptStatus::kCancelled)) return false;  // told at the end
-    recorder_.Show(EncryptionFailureMessage(static_cast<EncryptStatus>(status), S(Edit1->text())));
+bool TOrvek1::ReportRun(const EncryptionOutcome& outcome, const std::string& input) {
+    if (outcome.shred.result == ShredResult::kFailed) recorder_.Show(InputNotShreddedMessage(input, outcome.shred));
+    if (outcome.shred.result == ShredResult::kNameOnlyRemoved) {
+        recorder_.Show(PromptMessage{NameOnlyRemovedMessage(input), kCaptionWarning, PromptIcon::Information,
+                                     PromptButtons::Ok});
+    }
+    if (outcome.status == EncryptStatus::kOk) return true;
+    if (outcome.status == EncryptStatus::kCancelled || outcome.told) return false;  // told at the end, or told
+    recorder_.Show(EncryptionFailureMessage(outcome.status, input));
     return false;
 }
 
@@ -424,16 +429,127 @@ void TOrvek1::SpeedButton2Click() {
     }
     runner_->ClearCancel();
     correct_ = nullptr;
-    {
-        WaitCursor wait(forms_.seam);
-        BusyWindow busy(*this);
-        if (forms_.Orvek12->Panel->Count() == 0) {
-            RunSingle();
-        } else {
-            RunBatch();
-        }
-        Progress->End();
+    const bool batch = forms_.Orvek12->Panel->Count() != 0;
+    // The input is deleted after complete outputs when asked, without a second question.
+    std::vector<std::string> entries = batch ? forms_.Orvek12->Panel->Entries()
+                                             : std::vector<std::string>{S(Edit1->text())};
+    run_ = std::make_unique<Run>(*this, std::move(entries), batch);
+    Progress->Begin(run_->entries);
+    if (batch) {
+        batchInputs_ = &run_->entries;
+        batchQuestions_ = &run_->questions;
+        batchOutputs_ = &run_->made;
     }
+    NextFile();
+}
+
+void TOrvek1::NextFile() {
+    Run& run = *run_;
+    const size_t count = run.entries.size();
+    for (; run.next < count && !closePending_ && !runner_->Cancelled(); ++run.next) {
+        const std::string& entry = run.entries[run.next];
+        if (run.batch) {
+            run.questions.StartFile(run.next + 1, count);
+            recorder_.TakeReason();
+            ContainerHeader header;
+            const int kind = ReadContainerHeader(entry, header);
+            if (kind != kContainerNone) {
+                Edit1->clear();
+                const bool container = kind == kContainerBinary || kind == kContainerText;
+                recorder_.Show(container ? ContainerRefusedMessage(entry) : CannotOpenInputMessage(entry));
+                run.report.Failed(entry, recorder_.TakeReason());
+                run.taken.push_back(entry);
+                continue;
+            }
+            Edit1->setText(Q(entry));
+            SettleOutputs(entry);
+            if (run.questions.Stopped()) break;  // "中止": this file and the rest stay listed
+        }
+        run.binaryBefore = RunOutputs::Look(S(Edit2->text()));
+        run.textBefore = RunOutputs::Look(S(Edit3->text()));
+        if (AgePanel->Chosen()) {
+            Progress->ShowFile(static_cast<int>(run.next) + 1, entry);
+            // A failure of an age file is told by the panel.
+            AgePanel->Run({S(Edit1->text()), S(Edit2->text()), S(Edit3->text()), CheckBox6->isChecked()},
+                          State().startup.programDir, *runner_, recorder_, kAgeFailureTold, [this](int status) {
+                              EncryptionOutcome outcome;
+                              outcome.status = status == kAgeFailureTold ? EncryptStatus::kCannotOpen
+                                                                         : static_cast<EncryptStatus>(status);
+                              outcome.told = status == kAgeFailureTold;
+                              FileEncrypted(outcome);
+                          });
+            return;
+        }
+        const std::optional<EncryptionJob> job = PrepareEncryption();
+        if (!job) {
+            run.taken.push_back(entry);
+            run.report.Failed(entry, recorder_.TakeReason());
+            continue;
+        }
+        Progress->ShowFile(static_cast<int>(run.next) + 1, entry);
+        const std::string programDir = State().startup.programDir;
+        const std::atomic<bool>* cancel = runner_->CancelFlag();
+        std::function<EncryptionOutcome(const ProgressCallback&, UserPrompt&)> work =
+            [job = *job, programDir, cancel](const ProgressCallback& progress, UserPrompt&) {
+                PipelineContext context{programDir, progress};
+                context.cancel = cancel;
+                EncryptionOutcome outcome;
+                outcome.status = EncryptFile(context, job.request);
+                // Shredded here rather than by the pipeline, so that an input that stays is
+                // reported: nobody may believe a plain file gone that is still there.
+                if (outcome.status == EncryptStatus::kOk && job.deleteInput) {
+                    outcome.shred = ShredFileWithReason(0, job.request.inputPath);
+                }
+                return outcome;
+            };
+        runner_->Start<EncryptionOutcome>(
+            std::move(work), [this](EncryptionOutcome outcome) { FileEncrypted(outcome); }, EncryptionOutcome{});
+        return;
+    }
+    EndRun();
+}
+
+void TOrvek1::FileEncrypted(const EncryptionOutcome& outcome) {
+    Run& run = *run_;
+    const std::string& entry = run.entries[run.next];
+    if (outcome.status == EncryptStatus::kCancelled) {
+        EndRun();
+        return;
+    }
+    run.made.RecordIfMade(run.binaryBefore);
+    run.made.RecordIfMade(run.textBefore);
+    run.taken.push_back(entry);
+    if (ReportRun(outcome, entry)) {
+        run.report.Done(entry);
+        if (!run.batch) ClearFiles();
+    } else {
+        run.report.Failed(entry, recorder_.TakeReason());
+    }
+    ++run.next;
+    NextFile();
+}
+
+void TOrvek1::EndRun() {
+    Run& run = *run_;
+    const size_t count = run.entries.size();
+    batchQuestions_ = nullptr;
+    batchInputs_ = nullptr;
+    batchOutputs_ = nullptr;
+    // A run stopped (キャンセル, "中止", or closing the window) keeps the files it has not
+    // reached, and files added to the batch list while it ran stay there.
+    for (size_t j = run.next; j < count; ++j) run.report.NotRun(run.entries[j]);
+    if (run.next < count) run.report.SetStopped();
+    if (run.batch) {
+        FilePickingPanel& batch = *forms_.Orvek12->Panel;
+        const std::vector<std::string> rest = WithoutTaken(batch.Entries(), run.taken);
+        batch.Clear();
+        batch.AddFiles(rest);
+        ClearFiles();
+    }
+    Progress->End();
+    // A single file tells only a stop; a batch tells what became of each file.
+    if ((run.batch && count > 1) || run.report.Stopped()) recorder_.Show(run.report.Summary("暗号化"));
+    run_.reset();
     AgePanel->EndRun();
     // After a refusal the field to correct takes the typing.
     if (correct_ != nullptr) {
@@ -441,86 +557,11 @@ void TOrvek1::SpeedButton2Click() {
         correct_->selectAll();
         correct_ = nullptr;
     }
+    emit RunEnded();
     if (closePending_) {
         closePending_ = false;
         close();
     }
-}
-
-void TOrvek1::RunSingle() {
-    // The input is deleted after complete outputs when asked, without a second question.
-    Progress->Begin(1);
-    fileNumber_ = 1;
-    const std::string input = S(Edit1->text());
-    if (ReportRun(RunEncryption())) ClearFiles();
-    if (runner_->Cancelled()) {
-        BatchReport report;
-        report.SetStopped();
-        report.NotRun(input);
-        Progress->End();
-        recorder_.Show(report.Summary("暗号化"));
-    }
-}
-
-void TOrvek1::RunBatch() {
-    FilePickingPanel& batch = *forms_.Orvek12->Panel;
-    const std::vector<std::string> entries = batch.Entries();
-    const int count = static_cast<int>(entries.size());
-    Progress->Begin(count);
-    batchInputs_ = &entries;
-    BatchQuestions questions(forms_.seam);
-    batchQuestions_ = &questions;
-    BatchReport report;
-    std::vector<std::string> taken;
-    // An entry whose output name an earlier entry has written gets a numbered name instead.
-    RunOutputs made;
-    batchOutputs_ = &made;
-    int i = 0;
-    for (; i < count && !closePending_ && !runner_->Cancelled(); ++i) {
-        const std::string& entry = entries[static_cast<size_t>(i)];
-        fileNumber_ = i + 1;
-        questions.StartFile(static_cast<size_t>(i) + 1, entries.size());
-        recorder_.TakeReason();
-        ContainerHeader header;
-        const int kind = ReadContainerHeader(entry, header);
-        if (kind != kContainerNone) {
-            Edit1->clear();
-            const bool container = kind == kContainerBinary || kind == kContainerText;
-            recorder_.Show(container ? ContainerRefusedMessage(entry)
-                                     : CannotOpenInputMessage(entry));
-            report.Failed(entry, recorder_.TakeReason());
-            taken.push_back(entry);
-            continue;
-        }
-        Edit1->setText(Q(entry));
-        SettleOutputs(entry);
-        if (questions.Stopped()) break;  // "中止": this file and the rest stay listed
-        const RunOutputs::Before binaryBefore = RunOutputs::Look(S(Edit2->text()));
-        const RunOutputs::Before textBefore = RunOutputs::Look(S(Edit3->text()));
-        const int status = RunEncryption();
-        if (status == static_cast<int>(EncryptStatus::kCancelled)) break;
-        made.RecordIfMade(binaryBefore);
-        made.RecordIfMade(textBefore);
-        taken.push_back(entry);
-        if (ReportRun(status)) {
-            report.Done(entry);
-        } else {
-            report.Failed(entry, recorder_.TakeReason());
-        }
-    }
-    batchQuestions_ = nullptr;
-    batchInputs_ = nullptr;
-    batchOutputs_ = nullptr;
-    // A batch stopped (キャンセル, or closing the window) keeps the files it has not reached,
-    // and files added to the list while it ran stay there.
-    for (int j = i; j < count; ++j) report.NotRun(entries[static_cast<size_t>(j)]);
-    if (i < count) report.SetStopped();
-    const std::vector<std::string> rest = WithoutTaken(batch.Entries(), taken);
-    batch.Clear();
-    batch.AddFiles(rest);
-    ClearFiles();
-    Progress->End();
-    if (count > 1 || report.Stopped()) recorder_.Show(report.Summary("暗号化"));
 }
 
 void TOrvek1::ClearFiles() {

@@ -5,9 +5,13 @@
 #pragma once
 
 #include <QMainWindow>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/pipelines.h"
+#include "engine/shredding.h"
 #include "screens/batch_report.h"
 
 class QAction;
@@ -27,6 +31,19 @@ class Forms;
 class PipelineRunner;
 class RunOutputs;
 class TProgressDialog;
+
+// One file's encryption as the screen's checks settled it.
+struct EncryptionJob {
+    EncryptRequest request;
+    bool deleteInput = false;  // shred the input once its outputs are in place
+};
+
+// How one file's encryption ended.
+struct EncryptionOutcome {
+    EncryptStatus status = EncryptStatus::kCannotOpen;
+    ShredOutcome shred{ShredResult::kDeclined};  // of the input, when its deletion was asked
+    bool told = false;  // the failure's message was shown already
+};
 
 class TOrvek1 : public QMainWindow {
     Q_OBJECT
@@ -49,19 +66,24 @@ public:
     void KH2Click();           // help: how to use the help
     void KA1Click();           // help: version information
 
-    // The run's checks and one pipeline call: 0 on success, the pipeline's status on its
-    // failure, kCheckFailed after a failed check whose message was shown.
-    int RunEncryption();
-    static constexpr int kCheckFailed = 1000;
+    // The run's checks for the file on the screen (the signing dialog among them): the job to
+    // run, or nullopt after the message of the check that failed.
+    std::optional<EncryptionJob> PrepareEncryption();
 
     // Shows `EncryptDir` after the directory settings changed it.
     void ShowEncryptDir();
     // The base name of the output names last settled (`LastBaseName`).
     const std::string& LastBaseName() const { return lastBaseName_; }
+    // True from the start of a run until its last message has been shown.
     bool Running() const;
-    // Asks the run under way to stop (the launcher closing).
+    // Asks the run under way to stop (キャンセル, the launcher closing).
     void CancelRun();
 
+signals:
+    // A run has ended: its outputs are settled and its messages shown.
+    void RunEnded();
+
+public:
     QLineEdit* Edit1;           // input file
     QLineEdit* Edit2;           // output 1 (binary)
     QLineEdit* Edit3;           // output 2 (text)
@@ -124,22 +146,27 @@ private:
     void FormatBoxChanged(QCheckBox* box, QLineEdit* field, const char* extension,
                           std::string& value);
     void OptionBoxChanged(QCheckBox* box, std::string& value);
-    // Shows the outcome of one RunEncryption; true on success.
-    bool ReportRun(int status);
-    void RunSingle();
-    void RunBatch();
+    struct Run;
+    // An age file's failure that its panel has told.
+    static constexpr int kAgeFailureTold = 1000;
+    // Takes the run to its next file that needs the pipeline and starts that, or ends the run.
+    void NextFile();
+    void FileEncrypted(const EncryptionOutcome& outcome);
+    void EndRun();
+    // Tells the outcome of one file's pipeline run; true on success.
+    bool ReportRun(const EncryptionOutcome& outcome, const std::string& input);
     void ClearFiles();
 
     Forms& forms_;
     // The run's messages go through it, so that the closing report can name each failure's reason.
     RecordingPrompt recorder_;
     PipelineRunner* runner_;
+    std::unique_ptr<Run> run_;  // the run under way
     std::string lastBaseName_;
     std::string openDirectory_;
     const std::vector<std::string>* batchInputs_ = nullptr;  // the files of a batch under way
     BatchQuestions* batchQuestions_ = nullptr;               // its per-file questions
     const RunOutputs* batchOutputs_ = nullptr;                // what that batch has written
-    int fileNumber_ = 1;  // the file's number in the run, for the progress dialog
     bool activating_ = false;
     bool closePending_ = false;
     QLineEdit* correct_ = nullptr;  // the field a refusal of the run asks to correct

@@ -11,12 +11,16 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
+#include <memory>
+#include <optional>
 
 #include "common/file_name.h"
 #include "screens/about_box.h"
 #include "screens/age_passphrase_query.h"
 #include "screens/batch_questions.h"
+#include "screens/decryption_batch.h"
 #include "screens/orvek1.h"
 #include "screens/add_book.h"
 #include "screens/file_picking_panel.h"
@@ -40,6 +44,10 @@ constexpr int kClientHeight = 360;
 constexpr int kToolBarHeight = 34;
 
 }  // namespace
+
+// The runner goes first: a job still running is stopped and waited for while the run's state,
+// which its questions may reach, is still there.
+TOrvek2::~TOrvek2() { delete runner_; }
 
 TOrvek2::TOrvek2(Forms& forms) : QMainWindow(nullptr), forms_(forms) {
     setObjectName("Orvek2");
@@ -216,18 +224,36 @@ void TOrvek2::SpeedButton1Click() {
     Prepare(*chosen);
 }
 
+// The state of one run, kept while the run goes on.
+struct TOrvek2::Run {
+    explicit Run(TOrvek2& window)
+        : wait(std::in_place, window.forms_.seam), busy(std::in_place, window), questions(window.forms_.seam) {}
+    std::optional<WaitCursor> wait;
+    std::optional<BusyWindow> busy;
+    BatchQuestions questions;
+    std::unique_ptr<DecryptionBatch> batch;
+    bool fromList = false;  // a batch from the batch selection
+    size_t count = 1;       // files in the run
+    int fileNumber = 0;     // of the file at hand, for the progress dialog
+    std::string runningFile;
+};
+
 WorkRunner TOrvek2::Runner() {
-    return [this](const std::string& path, const PipelineWork& work) {
-        if (path != runningFile_) {
-            runningFile_ = path;
-            Progress->ShowFile(++fileNumber_, path);
+    return [this](const std::string& path, PipelineWork work, std::function<void()> then) {
+        Run& run = *run_;
+        if (path != run.runningFile) {
+            run.runningFile = path;
+            Progress->ShowFile(++run.fileNumber, path);
         }
         const std::string programDir = State().startup.programDir;
-        return runner_->Run([&](const ProgressCallback& progress, UserPrompt& prompt) {
-            PipelineContext context{programDir, progress};
-            context.cancel = runner_->CancelFlag();
-            work(context, batchQuestions_ ? static_cast<UserPrompt&>(*batchQuestions_) : prompt);
-        });
+        const std::atomic<bool>* cancel = runner_->CancelFlag();
+        return runner_->Start(
+            [work = std::move(work), programDir, cancel](const ProgressCallback& progress, UserPrompt& prompt) {
+                PipelineContext context{programDir, progress};
+                context.cancel = cancel;
+                work(context, prompt);
+            },
+            std::move(then), run.fromList ? static_cast<UserPrompt*>(&run.questions) : nullptr);
     };
 }
 
@@ -240,43 +266,49 @@ void TOrvek2::SpeedButton2Click() {
     }
     running_ = true;
     runner_->ClearCancel();
-    BatchReport report;
-    int count = 1;
-    {
-        WaitCursor wait(forms_.seam);
-        BusyWindow busy(*this);
-        FilePickingPanel& batch = *forms_.Orvek22->Panel;
-        const std::vector<std::string> paths = batch.Entries();
-        count = paths.empty() ? 1 : static_cast<int>(paths.size());
-        Progress->Begin(count);
-        fileNumber_ = 0;
-        runningFile_.clear();
-        BatchQuestions questions(forms_.seam);
-        if (!paths.empty()) batchQuestions_ = &questions;
-        RunDecryptionScreen(paths, S(Edit1->text()), S(Edit2->text()), CheckBox6->isChecked(),
-                            Setup(), State().decryption, *this, forms_.seam, Runner(),
-                            batchQuestions_, &report);
-        batchQuestions_ = nullptr;
-        if (!paths.empty()) {
-            // The files a stop or "中止" left alone stay in the list, and so do files added
-            // meanwhile.
-            std::vector<std::string> taken;
-            for (const BatchReport::Entry& e : report.Entries()) {
-                if (e.outcome != BatchReport::Outcome::kNotRun) taken.push_back(e.path);
-            }
-            const std::vector<std::string> rest = WithoutTaken(batch.Entries(), taken);
-            batch.Clear();
-            batch.AddFiles(rest);
+    run_ = std::make_unique<Run>(*this);
+    const std::vector<std::string> paths = forms_.Orvek22->Panel->Entries();
+    run_->fromList = !paths.empty();
+    run_->count = paths.empty() ? 1 : paths.size();
+    Progress->Begin(paths.empty() ? std::vector<std::string>{S(Edit1->text())} : paths);
+    DecryptionBatch::Request request{paths, S(Edit1->text()), S(Edit2->text()), CheckBox6->isChecked(), Setup()};
+    DecryptionView& view = *this;
+    run_->batch = std::make_unique<DecryptionBatch>(std::move(request), State().decryption, view, forms_.seam,
+                                                    Runner(), run_->fromList ? &run_->questions : nullptr,
+                                                    [this](int) { BatchEnded(); });
+    run_->batch->Start();
+}
+
+void TOrvek2::BatchEnded() {
+    Run& run = *run_;
+    const BatchReport& report = run.batch->Report();
+    if (run.fromList) {
+        // The files a stop or "中止" left alone stay in the list, and so do files added
+        // meanwhile.
+        std::vector<std::string> taken;
+        for (const BatchReport::Entry& e : report.Entries()) {
+            if (e.outcome != BatchReport::Outcome::kNotRun) taken.push_back(e.path);
         }
-        Progress->End();
+        FilePickingPanel& batch = *forms_.Orvek22->Panel;
+        const std::vector<std::string> rest = WithoutTaken(batch.Entries(), taken);
+        batch.Clear();
+        batch.AddFiles(rest);
     }
+    Progress->End();
+    run.busy.reset();
+    run.wait.reset();
+    if (run.count > 1 || report.Stopped()) forms_.seam.Show(report.Summary("復号化"));
+    // The run's state goes once its last step has returned.
+    QTimer::singleShot(0, this, [this] {
+        if (!running_) run_.reset();
+    });
     running_ = false;
-    if (count > 1 || report.Stopped()) forms_.seam.Show(report.Summary("復号化"));
     // A refused or emptied password is typed again at once.
     if (Edit4->text().isEmpty()) {
         activateWindow();
         Edit4->setFocus();
     }
+    emit RunEnded();
     if (closePending_) {
         closePending_ = false;
         close();

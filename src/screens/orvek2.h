@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ class TOrvek2 : public QMainWindow, private DecryptionView {
     Q_OBJECT
 public:
     explicit TOrvek2(Forms& forms);
+    ~TOrvek2() override;
 
     void FormCreate();
     void FormActivate();
@@ -49,11 +51,16 @@ public:
 
     // The output directory as shown, for the launcher after the directory settings changed.
     void ShowOutputDirectory(const std::string& directory);
-    // True while a run is under way.
+    // True from the start of a run until its last message has been shown.
     bool Running() const { return running_; }
     // Asks the run under way to stop (キャンセル, the launcher closing).
     void CancelRun();
 
+signals:
+    // A run has ended: its outputs are settled and its messages shown.
+    void RunEnded();
+
+public:
     QLabel* Labels[9];
     QLineEdit* Edit1;           // input file
     QLineEdit* Edit2;           // output file
@@ -110,16 +117,17 @@ private:
     void TakePickedFile();
     void Prepare(const std::string& path);
     std::vector<std::string> BatchPaths() const;
+    struct Run;
+    // Starts the run's pipeline work behind the progress dialog.
     WorkRunner Runner();
+    void BatchEnded();
 
     Forms& forms_;
     PipelineRunner* runner_;
     std::string openDirectory_;  // where the open dialog starts
-    BatchQuestions* batchQuestions_ = nullptr;  // the per-file questions of a batch under way
+    std::unique_ptr<Run> run_;  // the run under way, or the last one
     bool running_ = false;
     bool closePending_ = false;
-    int fileNumber_ = 0;         // of the run, for the progress dialog
-    std::string runningFile_;
 };
 
 }  // namespace orvekan

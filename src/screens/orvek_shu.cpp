@@ -8,10 +8,14 @@
 #include <QMenuBar>
 #include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
+#include <memory>
+#include <optional>
 
 #include "screens/about_box.h"
 #include "screens/batch_questions.h"
+#include "screens/batch_report.h"
 #include "screens/file_picking_panel.h"
 #include "screens/forms.h"
 #include "screens/pipeline_runner.h"
@@ -27,6 +31,8 @@ namespace {
 constexpr int kToolBarHeight = 34;
 
 }  // namespace
+
+TOrvekshu::~TOrvekshu() { delete runner_; }
 
 TOrvekshu::TOrvekshu(Forms& forms) : QMainWindow(nullptr), forms_(forms) {
     setObjectName("Orvekshu");
@@ -81,47 +87,76 @@ TOrvekshu::TOrvekshu(Forms& forms) : QMainWindow(nullptr), forms_(forms) {
     connect(f1, &QShortcut::activated, this, &TOrvekshu::SpeedButton3Click);
 
     runner_ = new PipelineRunner(forms_.seam, this);
-    Progress = new TProgressDialog("裁断", this);
+    Progress = new TProgressDialog("裁断", this, &forms_.seam);
     connect(runner_, &PipelineRunner::Progress, Progress, &TProgressDialog::SetProgress);
+    connect(Progress, &TProgressDialog::CancelRequested, this, &TOrvekshu::CancelRun);
 
     setFixedSize(client->width(), client->height() + menuBar()->sizeHint().height());
 }
 
+// The state of one run, kept while the run goes on.
+struct TOrvekshu::Run {
+    explicit Run(TOrvekshu& window)
+        : wait(std::in_place, window.forms_.seam), busy(std::in_place, window), questions(window.forms_.seam, "すべて裁断") {}
+    std::optional<WaitCursor> wait;
+    std::optional<BusyWindow> busy;
+    // The question comes from the worker and is shown on this thread.
+    BatchQuestions questions;
+    std::unique_ptr<ShredListRun> list;
+    int number = 0;  // of the file at hand, for the progress dialog
+};
+
 void TOrvekshu::SpeedButton2Click() {
     if (running_) return;
     running_ = true;
-    ShredRun run;
-    {
-        WaitCursor wait(forms_.seam);
-        BusyWindow busy(*this);
-        const std::vector<std::string> entries = Panel->Entries();
-        Progress->Begin(static_cast<int>(entries.size()));
-        int number = 0;
-        // The question comes from the worker and is shown on this thread.
-        BatchQuestions questions(forms_.seam, "すべて裁断");
-        questions_ = &questions;
-        run = ShredListedFiles(entries, forms_.seam, questions,
-                               [&](const std::string& path, const PipelineWork& work) {
-                                   Progress->ShowFile(++number, path);
-                                   return runner_->Run([&](const ProgressCallback& progress, UserPrompt& prompt) {
-                                       work(PipelineContext{State().startup.programDir, progress}, prompt);
-                                   });
-                               });
-        questions_ = nullptr;
-        Progress->End();
-    }
-    // The list keeps exactly the declined and failed files, and those a stop left unreached.
+    runner_->ClearCancel();
+    run_ = std::make_unique<Run>(*this);
+    const std::vector<std::string> entries = Panel->Entries();
+    Progress->Begin(entries);
+    WorkRunner runner = [this](const std::string& path, PipelineWork work, std::function<void()> then) {
+        Progress->ShowFile(++run_->number, path);
+        const std::string programDir = State().startup.programDir;
+        return runner_->Start(
+            [work = std::move(work), programDir](const ProgressCallback& progress, UserPrompt& prompt) {
+                work(PipelineContext{programDir, progress}, prompt);
+            },
+            std::move(then), &run_->questions);
+    };
+    run_->list = std::make_unique<ShredListRun>(entries, forms_.seam, run_->questions, std::move(runner),
+                                                [this](const ShredRun& run) { ListEnded(run); });
+    run_->list->Start();
+}
+
+void TOrvekshu::ListEnded(const ShredRun& run) {
+    Progress->End();
+    run_->busy.reset();
+    run_->wait.reset();
+    // The list keeps exactly the declined and failed files, those a stop left unreached, and
+    // the files dropped on it while the run went on.
     if (!run.destroyed.empty()) {
+        const std::vector<std::string> rest = WithoutTaken(Panel->Entries(), run.destroyed);
         Panel->Clear();
-        Panel->AddFiles(run.kept);
+        Panel->AddFiles(rest);
         // The file list is read anew: destroyed files leave it, the others stay.
         Panel->Edit1Change();
     }
+    // The run's state goes once its last step has returned.
+    QTimer::singleShot(0, this, [this] {
+        if (!running_) run_.reset();
+    });
     running_ = false;
+    emit RunEnded();
     if (closePending_) {
         closePending_ = false;
         close();
     }
+}
+
+void TOrvekshu::CancelRun() {
+    // The file being overwritten is finished: half overwritten, it would be neither whole nor
+    // gone. The run stops after it; the others stay listed.
+    if (run_ != nullptr) run_->questions.Stop();
+    runner_->Cancel();
 }
 
 void TOrvekshu::TakeDroppedFiles(const std::vector<std::string>& paths) {
@@ -139,7 +174,7 @@ void TOrvekshu::closeEvent(QCloseEvent* event) {
     // A file being overwritten is finished first; the window hides once the run ends.
     if (running_) {
         // The run stops after the file at hand; the others stay listed.
-        if (questions_) questions_->Stop();
+        CancelRun();
         closePending_ = true;
         event->ignore();
         return;

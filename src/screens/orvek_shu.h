@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace orvekan {
 
 class BatchQuestions;
 class FilePickingPanel;
+struct ShredRun;
 class Forms;
 class PipelineRunner;
 class TProgressDialog;
@@ -22,6 +24,7 @@ class TOrvekshu : public QMainWindow {
     Q_OBJECT
 public:
     explicit TOrvekshu(Forms& forms);
+    ~TOrvekshu() override;
 
     void SpeedButton2Click();  // shred the listed files
     void SpeedButton3Click();  // help
@@ -32,8 +35,16 @@ public:
 
     // Files dropped on the program's main window land in the list.
     void TakeDroppedFiles(const std::vector<std::string>& paths);
+    // True from the start of a run until it has ended.
     bool Running() const { return running_; }
+    // Stops the run after the file at hand (キャンセル, closing the window or the launcher).
+    void CancelRun();
 
+signals:
+    // A run has ended and the list shows what it left.
+    void RunEnded();
+
+public:
     FilePickingPanel* Panel;
     QToolButton* SpeedButton2;  // shred
     QToolButton* SpeedButton3;  // help
@@ -55,11 +66,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    struct Run;
+    void ListEnded(const ShredRun& run);
+
     Forms& forms_;
     PipelineRunner* runner_;
+    std::unique_ptr<Run> run_;  // the run under way, or the last one
     bool running_ = false;
     bool closePending_ = false;
-    BatchQuestions* questions_ = nullptr;  // of the run under way
 };
 
 }  // namespace orvekan

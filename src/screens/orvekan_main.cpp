@@ -19,6 +19,7 @@
 #include "screens/about_box.h"
 #include "screens/age_identity_dialog.h"
 #include "screens/add_book.h"
+#include "screens/background_run.h"
 #include "screens/forms.h"
 #include "screens/orvek2.h"
 #include "screens/orvek_pass.h"
@@ -411,23 +412,48 @@ void TOrvekan::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
 
+bool TOrvekan::RunGoingOn() const {
+    return forms_.Orvek1->Running() || forms_.Orvek2->Running() || forms_.Orvekshu->Running() ||
+           (forms_.mailRun != nullptr && forms_.mailRun->Running());
+}
+
+void TOrvekan::CloseAfterRun() {
+    if (closeAfterRuns_ && !closed_ && !RunGoingOn()) close();
+}
+
 void TOrvekan::closeEvent(QCloseEvent* event) {
     if (closed_) {
         event->accept();
         return;
     }
     // A run is stopped before the program ends: its staged files go, its input stays, and the
-    // program does not go on invisibly until the run would have finished.
-    if (forms_.Orvek1->Running() || forms_.Orvek2->Running()) {
-        const PromptAnswer answer = forms_.seam.Show(PromptMessage{
-            "処理を実行中です。処理を中止して終了しますか？", kCaptionConfirm, PromptIcon::Question,
-            PromptButtons::YesNo, true});
-        if (answer != PromptAnswer::Yes) {
-            event->ignore();
-            return;
+    // program does not go on invisibly until the run would have finished. The launcher stays
+    // until the stopped runs have ended, then closes.
+    if (RunGoingOn()) {
+        if (!closeAfterRuns_) {
+            const PromptAnswer answer = forms_.seam.Show(PromptMessage{
+                "処理を実行中です。処理を中止して終了しますか？", kCaptionConfirm, PromptIcon::Question,
+                PromptButtons::YesNo, true});
+            if (answer != PromptAnswer::Yes) {
+                event->ignore();
+                return;
+            }
+            closeAfterRuns_ = true;
+            connect(forms_.Orvek1.get(), &TOrvek1::RunEnded, this, &TOrvekan::CloseAfterRun, Qt::UniqueConnection);
+            connect(forms_.Orvek2.get(), &TOrvek2::RunEnded, this, &TOrvekan::CloseAfterRun, Qt::UniqueConnection);
+            connect(forms_.Orvekshu.get(), &TOrvekshu::RunEnded, this, &TOrvekan::CloseAfterRun,
+                    Qt::UniqueConnection);
+            if (forms_.mailRun != nullptr) {
+                connect(forms_.mailRun, &BackgroundRun::RunEnded, this, &TOrvekan::CloseAfterRun,
+                        Qt::UniqueConnection);
+            }
         }
         forms_.Orvek1->CancelRun();
         forms_.Orvek2->CancelRun();
+        forms_.Orvekshu->CancelRun();
+        if (forms_.mailRun != nullptr) forms_.mailRun->CancelRun();
+        event->ignore();
+        return;
     }
     closed_ = true;
     FormClose();

@@ -93,7 +93,13 @@ private:
 
     Forms& forms_;
     bool activating_ = false;
+    // A run goes on in one of the screens.
+    bool RunGoingOn() const;
+    // Closes the launcher once the runs it stopped have ended.
+    void CloseAfterRun();
+
     bool closed_ = false;
+    bool closeAfterRuns_ = false;  // the person chose to end the program during a run
     StartupScreen lastStartupScreen_ = StartupScreen::None;
 };
 

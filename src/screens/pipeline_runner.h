@@ -1,22 +1,29 @@
-// Runs a long piece of work (one pipeline call) on a worker thread while the window's event loop
-// goes on, so the windows repaint and the progress dialog moves. The call itself returns only
-// when the work is done, so a screen's run reads as plain sequential code.
+// Runs a long piece of work (one pipeline call) on a worker thread. Start returns at once; the
+// window's event loop goes on as ever, and what was asked to follow the job runs on the
+// window's thread once it has ended. A screen's run is therefore a chain of such steps, each
+// continuing from the end of the one before, never a wait inside the window's thread.
 //
 // The runner carries the stop flag of a run: Cancel sets it, the job hands it to the pipeline
 // (`PipelineContext::cancel`), which gives up within one buffer. The flag stays set until the
 // next ClearCancel, so a batch can see that it was stopped and leave its other files alone.
-// When the program is told to quit while a job runs, the job is stopped the same way, so the
-// process never outlives its windows by the length of a run.
+// A runner destroyed while its job runs stops the job and waits for it, so no thread outlives
+// the windows.
 //
-// One job at a time: a second Run while one is under way is refused. The window's events go on
-// during a run, so a second click could otherwise start another on the same screen state and
+// One job at a time: a second Start while one is under way is refused. The window's events go
+// on during a run, so a second click could otherwise start another on the same screen state and
 // the same progress dialog.
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "common/user_prompt.h"
 #include "engine/pipelines.h"
@@ -33,11 +40,28 @@ public:
     // The job gets a progress callback for its pipeline context and a prompt that may be used
     // from the worker thread.
     using Job = std::function<void(const ProgressCallback& progress, UserPrompt& prompt)>;
+    using Then = std::function<void()>;
 
-    // Runs `job` on a worker thread and returns when it has finished; meanwhile events are
-    // processed. False, and nothing run, when a job is already running. An exception thrown
-    // by the job is thrown again here.
-    bool Run(const Job& job);
+    // Starts `job` on a worker thread and returns at once. When it has ended, `then` runs on the
+    // window's thread, then Finished is sent. The job's questions go to `asker` when given (on
+    // the window's thread), else to the runner's prompt. False, and nothing started, when a job
+    // is already running. A job that throws is told to the person, and `then` still runs.
+    bool Start(Job job, Then then = {}, UserPrompt* asker = nullptr);
+
+    // The same for work with a result: `done` gets what `work` returned, or `failed` when it
+    // threw.
+    template <typename Result>
+    bool Start(std::function<Result(const ProgressCallback&, UserPrompt&)> work,
+               std::function<void(Result)> done, Result failed, UserPrompt* asker = nullptr) {
+        auto result = std::make_shared<Result>(std::move(failed));
+        return Start([work = std::move(work), result](const ProgressCallback& progress,
+                                                      UserPrompt& prompt) { *result = work(progress, prompt); },
+                     [done = std::move(done), result] {
+                         if (done) done(std::move(*result));
+                     },
+                     asker);
+    }
+
     bool Running() const { return running_; }
 
     // The stop flag for the job's pipeline context.
@@ -48,7 +72,8 @@ public:
     void ClearCancel() { cancel_.store(false, std::memory_order_relaxed); }
 
 signals:
-    // A job has ended (after its last Progress), on the window's thread.
+    // A job has ended (after its last Progress and its `then`, which may have started the next
+    // job already), on the window's thread.
     void Finished();
     // Bytes done of bytes total for the file at hand, sent on the window's thread a few times
     // a second while a job runs.
@@ -57,9 +82,16 @@ signals:
 private:
     class ThreadPrompt;
     void ReportProgress();
+    void Complete();
 
     UserPrompt& prompt_;
+    UserPrompt* asker_ = nullptr;
     bool running_ = false;
+    std::thread worker_;
+    Then then_;
+    std::exception_ptr failure_;
+    std::unique_ptr<ThreadPrompt> threadPrompt_;
+    QTimer ticker_;
     std::atomic<uint64_t> done_{0};
     std::atomic<uint64_t> total_{0};
     std::atomic<bool> changed_{false};

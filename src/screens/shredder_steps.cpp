@@ -1,50 +1,81 @@
 #include "screens/shredder_steps.h"
 
+#include <memory>
+#include <utility>
+
 #include "engine/shredding.h"
 #include "messages/prompted_settling.h"
 #include "messages/run_messages.h"
 #include "screens/batch_questions.h"
+#include "screens/shred_reasons.h"
 #include "screens/ui_seam.h"
 
 namespace orvekan {
 
-ShredRun ShredListedFiles(const std::vector<std::string>& entries, UserPrompt& prompt,
-                          BatchQuestions& questions, const WorkRunner& runner) {
-    ShredRun run;
-    if (entries.empty()) {
-        prompt.Show(PromptMessage{"ファイルを選択してください｡", kCaptionError, PromptIcon::Question,
-                                  PromptButtons::Ok});
-        return run;
+PromptMessage CannotShredMessage(const std::string& path, const ShredOutcome& outcome) {
+    std::string text = "ファイルを裁断できません｡\r\n'" + path + "'";
+    const std::string reason = ShredFailureReason(outcome);
+    if (!reason.empty()) text += "\r\n" + reason;
+    return PromptMessage{text, kCaptionError, PromptIcon::Question, PromptButtons::Ok};
+}
+
+ShredListRun::ShredListRun(std::vector<std::string> entries, UserPrompt& prompt, BatchQuestions& questions,
+                           WorkRunner runner, Ended ended)
+    : entries_(std::move(entries)),
+      prompt_(prompt),
+      questions_(questions),
+      runner_(std::move(runner)),
+      ended_(std::move(ended)) {}
+
+void ShredListRun::Start() {
+    if (entries_.empty()) {
+        prompt_.Show(PromptMessage{"ファイルを選択してください｡", kCaptionError, PromptIcon::Question,
+                                   PromptButtons::Ok});
+        ended_(run_);
+        return;
     }
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const std::string& path = entries[i];
-        questions.StartFile(i + 1, entries.size());
-        ShredResult result = ShredResult::kDeclined;
-        if (!questions.Stopped()) {
-            runner(path, [&](const PipelineContext&, UserPrompt&) { result = ShredFile(1, path, &questions); });
-        }
-        if (questions.Stopped() && result == ShredResult::kDeclined) {
-            run.kept.insert(run.kept.end(), entries.begin() + static_cast<std::ptrdiff_t>(i), entries.end());
-            break;
-        }
-        if (result == ShredResult::kShredded) {
-            run.destroyed.push_back(path);
-            continue;
-        }
-        if (result == ShredResult::kNameOnlyRemoved) {
-            // The name is gone from the list like a destroyed file's, but the data is not.
-            prompt.Show(PromptMessage{NameOnlyRemovedMessage(path), kCaptionWarning, PromptIcon::Information,
-                                      PromptButtons::Ok});
-            run.destroyed.push_back(path);
-            continue;
-        }
-        if (result == ShredResult::kFailed) {
-            prompt.Show(PromptMessage{"ファイルを裁断できません｡", kCaptionError, PromptIcon::Question,
-                                      PromptButtons::Ok});
-        }
-        run.kept.push_back(path);
+    Next();
+}
+
+void ShredListRun::Next() {
+    if (index_ >= entries_.size()) {
+        ended_(run_);
+        return;
     }
-    return run;
+    const std::string path = entries_[index_];
+    questions_.StartFile(index_ + 1, entries_.size());
+    if (questions_.Stopped()) {
+        Shredded(ShredOutcome{ShredResult::kDeclined});
+        return;
+    }
+    auto outcome = std::make_shared<ShredOutcome>(ShredOutcome{ShredResult::kDeclined});
+    const bool started = runner_(
+        path,
+        [path, outcome](const PipelineContext&, UserPrompt& asker) { *outcome = ShredFileWithReason(1, path, &asker); },
+        [this, outcome] { Shredded(*outcome); });
+    if (!started) Shredded(ShredOutcome{ShredResult::kDeclined});
+}
+
+void ShredListRun::Shredded(const ShredOutcome& outcome) {
+    const std::string& path = entries_[index_];
+    if (questions_.Stopped() && outcome.result == ShredResult::kDeclined) {
+        run_.kept.insert(run_.kept.end(), entries_.begin() + static_cast<std::ptrdiff_t>(index_), entries_.end());
+        ended_(run_);
+        return;
+    }
+    if (outcome.result == ShredResult::kShredded) {
+        run_.destroyed.push_back(path);
+    } else if (outcome.result == ShredResult::kNameOnlyRemoved) {
+        // The name is gone from the list like a destroyed file's, but the data is not.
+        prompt_.Show(PromptMessage{NameOnlyRemovedMessage(path), kCaptionWarning, PromptIcon::Information,
+                                   PromptButtons::Ok});
+        run_.destroyed.push_back(path);
+    } else {
+        if (outcome.result == ShredResult::kFailed) prompt_.Show(CannotShredMessage(path, outcome));
+        run_.kept.push_back(path);
+    }
+    ++index_;
+    Next();
 }
 
 }  // namespace orvekan

@@ -1,11 +1,14 @@
 // The run of the data shredder, apart from its widgets: every listed file destroyed after its
-// own question, the declined and failed ones kept.
+// own question, the declined and failed ones kept. Each file is destroyed through a WorkRunner,
+// which starts the work and comes back when it has ended, so the window never waits for a file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/user_prompt.h"
+#include "engine/shredding.h"
 #include "screens/decryption_steps.h"
 
 namespace orvekan {
@@ -21,8 +24,30 @@ struct ShredRun {
 // Shreds `entries` in order, each after the question "ファイルを裁断します｡よろしいですか？",
 // asked through `questions` (which may answer it for the rest, or stop the run: the files from
 // the one at hand on are kept). A file that cannot be destroyed is reported through `prompt`
-// and kept. An empty list is refused with its message.
-ShredRun ShredListedFiles(const std::vector<std::string>& entries, UserPrompt& prompt,
-                          BatchQuestions& questions, const WorkRunner& runner);
+// with its reason and kept. An empty list is refused with its message.
+class ShredListRun {
+public:
+    // `ended` runs once, when the run is over; the object may be destroyed after that call has
+    // returned, not during it.
+    using Ended = std::function<void(const ShredRun& run)>;
+    ShredListRun(std::vector<std::string> entries, UserPrompt& prompt, BatchQuestions& questions,
+                 WorkRunner runner, Ended ended);
+    void Start();
+
+private:
+    void Next();
+    void Shredded(const ShredOutcome& outcome);
+
+    const std::vector<std::string> entries_;
+    UserPrompt& prompt_;
+    BatchQuestions& questions_;
+    WorkRunner runner_;
+    Ended ended_;
+    ShredRun run_;
+    size_t index_ = 0;
+};
+
+// "ファイルを裁断できません｡" with the file and the reason.
+PromptMessage CannotShredMessage(const std::string& path, const ShredOutcome& outcome);
 
 }  // namespace orvekan

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "common/file_io.h"
 #include "messages/prompted_settling.h"
 #include "messages/run_messages.h"
@@ -99,6 +101,35 @@ TEST(ShredFile, TouchesNothingButTheNamedRegularFile) {
     EXPECT_FALSE(FileExists(deep + "f"));
 }
 
+// A file that is not destroyed says why, so the person can be told.
+TEST(ShredFile, AFailureNamesItsCause) {
+    testing::TempDir dir;
+    WriteFile(dir / "target", "keep me");
+    ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        ShredFailure failure;
+        int error;
+    } cases[] = {
+        {dir / "missing", ShredFailure::kCannotOpen, ENOENT},
+        {dir / "link", ShredFailure::kCannotOpen, ELOOP},
+        {dir.path(), ShredFailure::kCannotOpen, EISDIR},
+        {dir / "fifo", ShredFailure::kNotRegularFile, 0},
+        {"/dev/null", ShredFailure::kNotRegularFile, 0},
+    };
+    for (const auto& c : cases) {
+        const ShredOutcome outcome = ShredFileWithReason(0, c.path);
+        EXPECT_EQ(outcome.result, ShredResult::kFailed) << c.path;
+        EXPECT_EQ(outcome.failure, c.failure) << c.path;
+        EXPECT_EQ(outcome.error, c.error) << c.path;
+    }
+    EXPECT_EQ(ReadFile(dir / "target"), "keep me");
+    const ShredOutcome done = ShredFileWithReason(0, dir / "target");
+    EXPECT_EQ(done.result, ShredResult::kShredded);
+    EXPECT_EQ(done.failure, ShredFailure::kNone);
+}
+
 // Runs as an unprivileged user (scripts/test.sh runs the *Permissions* tests again that way):
 // root may remove anything, so these rules cannot show for root.
 TEST(ShredFilePermissions, AFileThatCannotBeRemovedIsNotOverwritten) {
@@ -107,12 +138,14 @@ TEST(ShredFilePermissions, AFileThatCannotBeRemovedIsNotOverwritten) {
     ASSERT_EQ(mkdir((dir / "locked").c_str(), 0700), 0);
     WriteFile(dir / "locked/f", "the only copy");
     ASSERT_EQ(chmod((dir / "locked").c_str(), 0500), 0);  // the file stays writable, its name does not
-    EXPECT_EQ(ShredFile(0, dir / "locked/f"), ShredResult::kFailed);
+    EXPECT_EQ(ShredFileWithReason(0, dir / "locked/f").failure, ShredFailure::kFolderForbids);
     EXPECT_EQ(ReadFile(dir / "locked/f"), "the only copy");
     // A file that cannot be written is refused too.
     ASSERT_EQ(chmod((dir / "locked").c_str(), 0700), 0);
     ASSERT_EQ(chmod((dir / "locked/f").c_str(), 0400), 0);
-    EXPECT_EQ(ShredFile(0, dir / "locked/f"), ShredResult::kFailed);
+    const ShredOutcome readOnly = ShredFileWithReason(0, dir / "locked/f");
+    EXPECT_EQ(readOnly.failure, ShredFailure::kCannotOpen);
+    EXPECT_EQ(readOnly.error, EACCES);
     EXPECT_EQ(ReadFile(dir / "locked/f"), "the only copy");
     ASSERT_EQ(chmod((dir / "locked/f").c_str(), 0600), 0);
     EXPECT_EQ(ShredFile(0, dir / "locked/f"), ShredResult::kShredded);

@@ -5,15 +5,19 @@
 #include <QGroupBox>
 #include <QTableWidget>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "engine/container.h"
 #include "engine/pipelines.h"
+#include "mail/mail_job.h"
 #include "mail/mail_text.h"
 #include "mail/orvek_mail3.h"
 #include "mail_test_support.h"
 #include "screens/add_book.h"
 #include "screens/orvek2.h"
 #include "screens/orvek_view.h"
+#include "screens/orvekan_main.h"
+#include "screens/progress_dialog.h"
 
 namespace orvekan::testing {
 namespace {
@@ -96,6 +100,54 @@ TEST_F(MailTest, AMailCp932CannotHoldGoesBackToTheTextByDefault) {
     const QTextCursor cursor = Editor().RichEdit1->textCursor();
     EXPECT_EQ(cursor.selectedText().toStdString(), "€");
     EXPECT_EQ(cursor.selectionStart(), 5);
+}
+
+// The mail is encrypted off the window's thread: its progress dialog can stop it, which leaves
+// no cipher text and no work file, and the plain text as it was.
+TEST_F(MailTest, CancelDuringTheEncryptionLeavesNoCipherTextAndNoWorkFile) {
+    CreateMail();
+    std::string text;
+    while (text.size() < 1024u * 1024) text += "行 " + std::to_string(text.size() * 7919 % 100003) + "\n";
+    bool runningAfterClick = false;
+    QTimer::singleShot(0, &Editor(), [&] {
+        runningAfterClick = Editor().Running();
+        seam.answers.push_back(PromptAnswer::Yes);
+        Click(Editor().Job->Progress->CancelButton);
+    });
+    Encrypt(text, MailInput::Compressed(true));
+    EXPECT_TRUE(runningAfterClick);
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_EQ(seam.messages[0].text.rfind("処理を中止しますか？", 0), 0u);
+    EXPECT_TRUE(Text(Editor().RichEdit2).empty());
+    EXPECT_EQ(Text(Editor().RichEdit1), text);
+    EXPECT_TRUE(NoWorkFiles());
+    EXPECT_FALSE(Editor().Job->Progress->isVisible());
+}
+
+// Closing the launcher while a mail is encrypted asks, stops the run, waits for it, then ends
+// the program; no work file holds the mail afterwards.
+TEST_F(MailTest, ClosingTheLauncherDuringTheEncryptionStopsItFirst) {
+    CreateMail();
+    forms->Orvekan->show();
+    bool ended = false;
+    QObject::connect(forms->Orvekan.get(), &TOrvekan::LauncherClosed, [&] { ended = true; });
+    std::string text;
+    while (text.size() < 1024u * 1024) text += "行 " + std::to_string(text.size() * 7919 % 100003) + "\n";
+    bool closedAtOnce = true;
+    bool endedAtOnce = true;
+    QTimer::singleShot(0, &Editor(), [&] {
+        seam.answers.push_back(PromptAnswer::Yes);
+        closedAtOnce = forms->Orvekan->close();
+        endedAtOnce = ended;
+    });
+    Encrypt(text, MailInput::Compressed(true));
+    EXPECT_FALSE(closedAtOnce);
+    EXPECT_FALSE(endedAtOnce);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 10000));
+    ASSERT_FALSE(seam.messages.empty());
+    EXPECT_EQ(seam.messages[0].text, "処理を実行中です。処理を中止して終了しますか？");
+    EXPECT_TRUE(Text(Editor().RichEdit2).empty());
+    EXPECT_TRUE(NoWorkFiles());
 }
 
 TEST_F(MailTest, RefusedRecipientPasswordLeavesNoWorkFile) {
@@ -383,6 +435,7 @@ TEST_F(MailListTest, MailPickedInTheListIsDecryptedByTheEditor) {
     viewer.SetDirectory(inbox);
     ListAndSelect(viewer, "m1.txt");
     viewer.StringGrid1DblClick();
+    WaitForMail();
 
     EXPECT_FALSE(viewer.isVisible());
     EXPECT_EQ(Text(Editor().RichEdit1), "一覧から選んだメール\n");

@@ -245,6 +245,7 @@ TEST_F(MailTest, MailPickedInTheListIsDecryptedAtTheNextActivation) {
             return QDialog::Accepted;
         });
         Editor().FormActivate();
+        WaitForMail();
         EXPECT_EQ(seam.modalDialogs, std::vector<std::string>{"OrvekMail4"});
         EXPECT_EQ(shownName, signerKnown ? "鈴木 一郎" : "");
         EXPECT_TRUE(seam.messages.empty());

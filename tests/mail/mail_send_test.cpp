@@ -124,6 +124,7 @@ TEST_F(MailSendTest, ARealProgramGetsTheHostileTitleAsOneArgument) {
         return QDialog::Rejected;
     });
     Click(editor.SpeedButton4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.Running(); }, 60000));
     ASSERT_FALSE(editor.CipherText().empty());
 
     State().settings.mailSend = std::string("\"") + WRITE_ARGS_BINARY + "\" \"" + out +

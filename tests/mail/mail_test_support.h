@@ -71,6 +71,11 @@ protected:
         seam.ClearRecord();
     }
     TOrvekMail& Editor() { return *mail->OrvekMail; }
+    // Waits until the mail's encryption or decryption, which goes on after its click, has
+    // ended and shown its outcome.
+    void WaitForMail() {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Editor().Running(); }, 60000)) << "the run never ended";
+    }
 
     std::string PlainWorkFile() const { return ProgramDir() + "mailtmp.txt"; }
     std::string CipherWorkFile() const { return ProgramDir() + "mailcry.txt"; }
@@ -109,6 +114,7 @@ protected:
             });
         }
         Click(Editor().SpeedButton4);
+        WaitForMail();
     }
 
     // Presses "復号化" and types the private password into the mail decryption dialog;
@@ -124,6 +130,7 @@ protected:
             return QDialog::Rejected;
         });
         Click(Editor().SpeedButton8);
+        WaitForMail();
     }
 
     // One address-book line per entry: name, public password, telephone, address, note.

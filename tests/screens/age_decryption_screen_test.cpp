@@ -115,7 +115,7 @@ protected:
     }
     void Run(const std::string& password = "") {
         Screen().Edit4->setText(QString::fromStdString(password));
-        Click(Screen().SpeedButton2);
+        RunClick(Screen().SpeedButton2);
     }
     std::string Text(QLineEdit* e) { return e->text().toStdString(); }
 

@@ -194,7 +194,7 @@ TEST_F(AgeEncryptionScreenTest, ARunWritesOneAgeFileThatOpensWithTheRecipientsId
         Open(input);
         ChooseAge();
         seam.answers = {PromptAnswer::Ok};  // the second form overwrites the first one's file
-        Click(screen->SpeedButton2);
+        RunClick(screen->SpeedButton2);
         EXPECT_TRUE(seam.messages.empty() ||
                     seam.messages[0].text.find("上書き") != std::string::npos);
         const std::string file = out / "見積書 2026.xls.age";
@@ -215,7 +215,7 @@ TEST_F(AgeEncryptionScreenTest, DeletionShredsTheInputOnlyAfterTheAgeFileIsWritt
     WriteFile(in / "a.doc", "secret");
     Open(in / "a.doc");
     ChooseAge();
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     EXPECT_TRUE(seam.messages.empty());
     EXPECT_EQ(ReadIfExists(in / "a.doc"), "<missing>");
     EXPECT_EQ(Decrypted(out / "a.doc.age"), "secret");
@@ -225,7 +225,7 @@ TEST_F(AgeEncryptionScreenTest, DeletionShredsTheInputOnlyAfterTheAgeFileIsWritt
     Open(in / "b.doc");
     ASSERT_EQ(Field(screen->Edit2), out / "b.doc.age");
     screen->Edit2->setText(QString::fromStdString(out / "no such folder/b.doc.age"));
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     ASSERT_EQ(seam.messages.size(), 1u);
     EXPECT_EQ(seam.messages[0].text,
               "暗号化ファイルを書き込めません。\r\n'" + out / "no such folder/b.doc.age" + "'");
@@ -265,7 +265,7 @@ TEST_F(AgeEncryptionScreenTest, TheChecksOfAnAgeRunComeInTheirOrder) {
         screen->Edit3->setText(c.text ? QString::fromStdString(out / "y.age") : QString());
         if (c.dropRecipient) SetBookRecipient(kName, std::nullopt);
         seam.ClearRecord();
-        EXPECT_EQ(screen->RunEncryption(), TOrvek1::kCheckFailed);
+        RunClick(screen->SpeedButton2);
         EXPECT_EQ(seam.messages, std::vector<PromptMessage>{c.message});
         EXPECT_TRUE(seam.modalDialogs.empty());
     }
@@ -284,7 +284,7 @@ TEST_F(AgeEncryptionScreenTest, ABatchKeepsTheAgeChoiceItStartedWith) {
         SetBookRecipient(kName, std::nullopt);
         screen->FormActivate();
     });
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     ASSERT_EQ(seam.messages.size(), 2u);
     EXPECT_EQ(seam.messages[0].text, "'" + kName + "' には age の受取人が登録されていません。");
     EXPECT_EQ(seam.messages[1].text.rfind("暗号化が終わりました。\r\n完了 1 件、失敗 1 件", 0), 0u)
@@ -323,7 +323,7 @@ TEST_F(AgeEncryptionScreenTest, APassphraseIsAskedTwiceOncePerBatchAndOpensEvery
     // An empty one and a mistyped one are refused; the dialog stays until the two agree.
     seam.dialogScripts.push_back(TypePassphrases(
         {{"", ""}, {"パス フレーズ", "パス フレーズ?"}, {"パス フレーズ", "パス フレーズ"}}));
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     EXPECT_EQ(seam.modalDialogs, std::vector<std::string>{"AgeNewPassphrase"});
     ASSERT_EQ(seam.messages.size(), 3u);
     EXPECT_EQ(seam.messages[0],
@@ -341,7 +341,7 @@ TEST_F(AgeEncryptionScreenTest, APassphraseIsAskedTwiceOncePerBatchAndOpensEvery
     Open(in / "c.doc");
     seam.ClearRecord();
     seam.dialogScripts.push_back([](QDialog&) { return int(QDialog::Rejected); });
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     EXPECT_EQ(seam.modalDialogs, std::vector<std::string>{"AgeNewPassphrase"});
 }
 
@@ -351,7 +351,7 @@ TEST_F(AgeEncryptionScreenTest, CancellingThePassphraseStopsTheRunAndWritesNothi
     Open(in / "a.doc");
     panel->CheckBoxPassphrase->setChecked(true);
     seam.dialogScripts.push_back([](QDialog&) { return int(QDialog::Rejected); });
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     EXPECT_EQ(seam.modalDialogs, std::vector<std::string>{"AgeNewPassphrase"});
     ASSERT_EQ(seam.messages.size(), 1u);
     EXPECT_EQ(seam.messages[0].text.rfind("暗号化を中止しました。", 0), 0u)
@@ -377,7 +377,7 @@ TEST_F(AgeEncryptionScreenTest, AFileWrittenHereOpensWithTheAgeCommand) {
         WriteFile(in / name, original);
         Open(in / name);
         ChooseAge();
-        Click(screen->SpeedButton2);
+        RunClick(screen->SpeedButton2);
         ASSERT_TRUE(seam.messages.empty());
         const std::string command = "age -d -i '" + AgeIdentityPath(ProgramDir()) + "' -o '" +
                                     back / name + "' '" + out / (name + ".age") + "'";

@@ -89,7 +89,7 @@ protected:
     }
     void Run(const std::string& password) {
         TypeInto(Screen().Edit4, QString::fromStdString(password));
-        Click(Screen().SpeedButton2);
+        RunClick(Screen().SpeedButton2);
     }
     std::string Text(QLineEdit* e) { return e->text().toStdString(); }
     // Edit1, Edit2, Edit3, Edit5, Edit6, Edit7, Edit9: all empty after the screen is cleared.
@@ -444,6 +444,7 @@ TEST_F(DecryptionScreenTest, AfterAWrongPasswordThePasswordFieldHasTheFocus) {
     seam.ClearRecord();
     QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(kPrivate));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    WaitForRuns();
     EXPECT_EQ(ReadIfExists(outDir + "a.txt"), "contents");
 }
 
@@ -482,7 +483,7 @@ TEST_F(DecryptionScreenTest, PrivatePasswordFieldsTakeAnyEightCp932Bytes) {
                                  PrivatePassword::FromTyped("ｱｲｳｴｵｶｷｸ").bytes());
     Open(m.container);
     Screen().Edit4->setText(QString::fromUtf8("ｱｲｳｴｵｶｷｸ"));
-    Click(Screen().SpeedButton2);
+    RunClick(Screen().SpeedButton2);
     EXPECT_EQ(ReadIfExists(outDir + "k.txt"), "katakana");
 }
 

@@ -162,7 +162,7 @@ TEST_F(EncryptionScreenTest, ContainersAndUnreadableFilesAreNotTakenAsInput) {
     WriteFile(in / "a.doc", "content");
     Open(in / "a.doc");
     FillRecipient();
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     ASSERT_TRUE(seam.messages.empty());
     const std::string container = out / "a.CRY";
     seam.ClearRecord();
@@ -198,7 +198,7 @@ TEST_F(EncryptionScreenTest, TheChecksOfARunComeInTheirOrder) {
         if (c.binary) screen->Edit2->setText(QString::fromStdString(out / "a.CRY"));
         FillRecipient(c.password);
         seam.ClearRecord();
-        EXPECT_EQ(screen->RunEncryption(), TOrvek1::kCheckFailed);
+        EXPECT_FALSE(screen->PrepareEncryption().has_value());
         EXPECT_EQ(seam.messages,
                   std::vector<PromptMessage>{Box(c.message, "エラー", PromptIcon::Question)});
     }
@@ -209,7 +209,7 @@ TEST_F(EncryptionScreenTest, BothFormatsInOneRunAndTheFieldsClearAfterIt) {
     WriteFile(in / "a.doc", "content of a");
     Open(in / "a.doc");
     FillRecipient();
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     EXPECT_TRUE(seam.messages.empty());
     EXPECT_EQ(Header(out / "a.CRY").title, "見積書");
     ContainerHeader armour;
@@ -228,7 +228,7 @@ TEST_F(EncryptionScreenTest, DeletionIsLeftToThePipelineWithoutASecondQuestion) 
     WriteFile(in / "a.doc", "secret");
     Open(in / "a.doc");
     FillRecipient();
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     EXPECT_TRUE(seam.messages.empty());
     EXPECT_EQ(testing::ReadIfExists(in / "a.doc"), "<missing>");
     EXPECT_EQ(Header(out / "a.CRY").sourceName, "a.doc");
@@ -243,10 +243,10 @@ TEST_F(EncryptionScreenTest, AnInputThatCannotBeShreddedIsReported) {
     ASSERT_EQ(symlink((in / "target.doc").c_str(), (in / "a.doc").c_str()), 0);
     Open(in / "a.doc");
     FillRecipient();
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     EXPECT_EQ(seam.messages,
               std::vector<PromptMessage>{Box("ファイルを裁断できません｡\r\n'" + in / "a.doc" +
-                                                 "'\r\n暗号化ファイルは作成済みです。",
+                                                 "'\r\nシンボリックリンクは裁断しません。\r\n暗号化ファイルは作成済みです。",
                                              "エラー", PromptIcon::Exclamation)});
     EXPECT_EQ(ReadFile(in / "a.doc"), "secret");
     EXPECT_EQ(Header(out / "a.CRY").sourceName, "a.doc");
@@ -258,7 +258,7 @@ TEST_F(EncryptionScreenTest, AFileNameTheHeaderCannotHoldIsNamedAsTheCause) {
     WriteFile(in / "café.doc", "content");
     Open(in / "café.doc");
     FillRecipient();
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     EXPECT_EQ(seam.messages,
               std::vector<PromptMessage>{Box("ファイル名に、保存できない文字が含まれています。\r\n'" +
                                                  in / "café.doc" + "'",
@@ -278,7 +278,7 @@ TEST_F(EncryptionScreenTest, SigningRefusedAfterTooManyTriesOrLeftOutWhenCancell
         State().signing.signAttempts = 6;
         return int(QDialog::Rejected);
     });
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     EXPECT_EQ(seam.modalDialogs, std::vector<std::string>{"orveksign"});
     EXPECT_EQ(seam.messages,
               std::vector<PromptMessage>{Box("署名が違うため、暗号化できません。", "エラー",
@@ -293,7 +293,7 @@ TEST_F(EncryptionScreenTest, SigningRefusedAfterTooManyTriesOrLeftOutWhenCancell
         State().signing.signatureValue.clear();
         return int(QDialog::Rejected);
     });
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     EXPECT_TRUE(seam.messages.empty());
     EXPECT_EQ(Header(out / "a.CRY").signerPublicPassword, "");
 
@@ -305,7 +305,7 @@ TEST_F(EncryptionScreenTest, SigningRefusedAfterTooManyTriesOrLeftOutWhenCancell
         State().signing.signatureValue = "Kq3tZ0aw";
         return int(QDialog::Accepted);
     });
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     EXPECT_EQ(Header(out / "a.CRY").signerPublicPassword, "Kq3tZ0aw");
 }
 
@@ -315,12 +315,12 @@ TEST_F(EncryptionScreenTest, ABatchSkipsContainersAndEmptiesItsListAfterwards) {
     WriteFile(in / "b.doc", "b");
     Open(in / "a.doc");
     FillRecipient();
-    Click(screen->SpeedButton2);  // a.CRY, a container for the batch
+    RunClick(screen->SpeedButton2);  // a.CRY, a container for the batch
     ASSERT_TRUE(seam.messages.empty());
     std::rename((out / "a.CRY").c_str(), (in / "c.CRY").c_str());
     forms->Orvek12->Panel->AddFiles({in / "a.doc", in / "b.doc", in / "c.CRY", in / "gone.doc"});
     seam.ClearRecord();
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     // The batch ends with its report: the files done, and each failure with its reason.
     ASSERT_FALSE(seam.messages.empty());
     EXPECT_EQ(seam.messages.back().text,
@@ -355,7 +355,7 @@ TEST_F(EncryptionScreenTest, ABatchOverwriteQuestionAnswersForTheRestOrStopsTheB
     oldOutputs();
     forms->Orvek12->Panel->AddFiles(inputs);
     seam.choices = {Choice{PromptAnswer::Ok, -1}, Choice{PromptAnswer::Cancel, 0}};
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     ASSERT_EQ(seam.choiceQuestions.size(), 2u);
     EXPECT_EQ(seam.choiceQuestions[0].message.text, "出力場所に、既に 'a.CRY' が存在しています｡\n\r 上書きしますか？");
     EXPECT_EQ(seam.choiceQuestions[0].detail, "1 / 4");
@@ -369,7 +369,7 @@ TEST_F(EncryptionScreenTest, ABatchOverwriteQuestionAnswersForTheRestOrStopsTheB
     seam.ClearRecord();
     forms->Orvek12->Panel->AddFiles(inputs);
     seam.choices = {Choice{PromptAnswer::Ok, -1}, Choice{PromptAnswer::Cancel, 1}};
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     EXPECT_EQ(seam.choiceQuestions.size(), 2u);
     EXPECT_TRUE(encrypted("a"));
     for (const char* n : {"b", "c", "d"}) EXPECT_FALSE(encrypted(n)) << n;
@@ -393,7 +393,7 @@ TEST_F(EncryptionScreenTest, ABatchNeverWritesOverItsOwnOutputs) {
     // In the list's order.
     const std::vector<std::string> entries = forms->Orvek12->Panel->Entries();
     ASSERT_EQ(entries.size(), 3u);
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     const auto told = [](const char* numbered) {
         return Box(std::string("'memo.CRY' はこの処理で作成したファイルのため、出力ファイル名を '") + numbered +
                        "' に変更しました。",
@@ -435,6 +435,7 @@ TEST_F(EncryptionScreenTest, ClosingDuringABatchFinishesTheCurrentFileThenCloses
         screen->SpeedButton2Click();
     });
     screen->SpeedButton2Click();
+    WaitForRuns();
     EXPECT_TRUE(runningAtClose);
     EXPECT_TRUE(visibleAfterClose);
     EXPECT_FALSE(screen->isVisible());
@@ -455,7 +456,7 @@ TEST_F(EncryptionScreenTest, ABatchWithoutPasswordReportsOncePerPlainFile) {
     WriteFile(in / "b.doc", "b");
     FillRecipient("");
     forms->Orvek12->Panel->AddFiles({in / "a.doc", in / "b.doc"});
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     const PromptMessage noPassword = Box("パスワードの入力がありません！", "エラー", PromptIcon::Question);
     ASSERT_EQ(seam.messages.size(), 3u);
     EXPECT_EQ(seam.messages.back().text.rfind("暗号化が終わりました。\r\n完了 0 件、失敗 2 件、未処理 0 件", 0), 0u);
@@ -601,7 +602,7 @@ TEST_F(EncryptionScreenTest, AFileEncryptedHereDecryptsWithTheCommandLineTool) {
     Formats(true, true);
     Open(input);
     FillRecipient(recipient);
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     ASSERT_TRUE(seam.messages.empty());
 
     TempDir restored;
@@ -655,7 +656,7 @@ TEST_F(EncryptionScreenTest, CancelStopsTheBatchKeepsEveryInputAndReportsTheFile
         seam.answers.push_back(PromptAnswer::Yes);
         Click(screen->Progress->CancelButton);
     });
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     EXPECT_TRUE(buttonShown);
     ASSERT_EQ(seam.messages.size(), 2u);
     EXPECT_EQ(seam.messages[0].text.rfind("処理を中止しますか？", 0), 0u);
@@ -683,20 +684,25 @@ TEST_F(EncryptionScreenTest, ClosingTheLauncherDuringARunAsksThenStopsTheRun) {
     forms->Orvekan->show();
     bool closedLauncher = true;
     bool closedAtFirst = true;
+    bool runningAfterClose = false;
     bool ended = false;
     QObject::connect(forms->Orvekan.get(), &TOrvekan::LauncherClosed, [&] { ended = true; });
     QTimer::singleShot(0, screen, [&] {
         // "No" keeps the program and its run; "Yes" stops the run and closes.
         seam.answers.push_back(PromptAnswer::No);
         closedAtFirst = forms->Orvekan->close();
+        // The launcher waits for the stopped run before it closes.
         seam.answers.push_back(PromptAnswer::Yes);
         closedLauncher = forms->Orvekan->close();
+        runningAfterClose = screen->Running() && forms->Orvekan->isVisible();
     });
     Open(in / "a.doc");
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     EXPECT_FALSE(closedAtFirst);
-    EXPECT_TRUE(closedLauncher);
+    EXPECT_FALSE(closedLauncher);
+    EXPECT_TRUE(runningAfterClose);
     EXPECT_TRUE(ended);
+    EXPECT_FALSE(forms->Orvekan->isVisible());
     ASSERT_GE(seam.messages.size(), 2u);
     EXPECT_EQ(seam.messages[0].text, "処理を実行中です。処理を中止して終了しますか？");
     EXPECT_EQ(seam.messages[1].text, seam.messages[0].text);
@@ -721,7 +727,7 @@ TEST_F(EncryptionScreenTest, AnAddressBookPickDuringABatchWaitsUntilTheBatchEnds
         State().addressBook.pickedPublicPassword = "Zy8xWv7u";
         screen->FormActivate();
     });
-    Click(screen->SpeedButton2);
+    RunClick(screen->SpeedButton2);
     for (const char* name : {"a.CRY", "b.CRY"}) {
         EXPECT_EQ(Header(out / name).toName, "宛先の人") << name;
         EXPECT_EQ(Header(out / name).toPublicPassword, kRecipient) << name;

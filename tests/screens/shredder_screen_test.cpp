@@ -17,6 +17,7 @@
 
 #include "screens/file_picking_panel.h"
 #include "screens/orvek_shu.h"
+#include "screens/progress_dialog.h"
 #include "screens/orvekan_main.h"
 #include "window_test_support.h"
 
@@ -87,7 +88,7 @@ TEST_F(ShredderTest, ControlsMenusAndHelp) {
 }
 
 TEST_F(ShredderTest, AnEmptyListIsRefused) {
-    Click(Shredder().SpeedButton2);
+    RunClick(Shredder().SpeedButton2);
     EXPECT_EQ(seam.messages, std::vector<PromptMessage>{Box("ファイルを選択してください｡", "エラー",
                                                             PromptIcon::Question)});
 }
@@ -98,7 +99,7 @@ TEST_F(ShredderTest, YesNoYesDestroysTheFirstAndThirdAndKeepsTheSecond) {
     ASSERT_EQ(FileList(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "other.doc"}));
     Panel().AddFiles({File("c.txt"), File("a.txt"), File("b.txt")});
     seam.answers = {PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::Yes};
-    Click(Shredder().SpeedButton2);
+    RunClick(Shredder().SpeedButton2);
     EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{Question(File("a.txt")), Question(File("b.txt")),
                                                          Question(File("c.txt"))}));
     EXPECT_FALSE(Exists(File("a.txt")));
@@ -112,9 +113,12 @@ TEST_F(ShredderTest, EachQuestionShowsWhereTheRunStandsAndCanShredTheRest) {
     const std::vector<std::string> files = {File("a.txt"), File("b.txt"), File("c.txt"), File("d.txt")};
     for (const std::string& f : files) WriteFile(f, "x");
     Panel().AddFiles(files);
-    // The first is answered Yes, the second "すべて裁断": the others go without a question.
+    // The first is answered Yes, the second "すべて裁断": the others go without a question. A
+    // file dropped on the launcher meanwhile waits in the list.
+    WriteFile(File("dropped.txt"), "x");
+    QTimer::singleShot(0, &Shredder(), [&] { Shredder().TakeDroppedFiles({File("dropped.txt")}); });
     seam.choices = {Choice{PromptAnswer::Yes, -1}, Choice{PromptAnswer::No, 0}};
-    Click(Shredder().SpeedButton2);
+    RunClick(Shredder().SpeedButton2);
     ASSERT_EQ(seam.choiceQuestions.size(), 2u);
     EXPECT_EQ(seam.choiceQuestions[0].message, Question(files[0]));
     EXPECT_EQ(seam.choiceQuestions[0].detail, "1 / 4");
@@ -123,7 +127,8 @@ TEST_F(ShredderTest, EachQuestionShowsWhereTheRunStandsAndCanShredTheRest) {
     EXPECT_EQ(seam.choiceQuestions[0].extraButtons, (std::vector<std::string>{"すべて裁断", "中止"}));
     EXPECT_EQ(seam.choiceQuestions[0].escapeExtra, 1) << "Escape stops the run";
     for (const std::string& f : files) EXPECT_FALSE(Exists(f)) << f;
-    EXPECT_EQ(Panel().Count(), 0);
+    EXPECT_EQ(Panel().Entries(), std::vector<std::string>{File("dropped.txt")});
+    EXPECT_TRUE(Exists(File("dropped.txt")));
 }
 
 TEST_F(ShredderTest, StopKeepsTheFileAtHandAndTheRestListed) {
@@ -131,7 +136,7 @@ TEST_F(ShredderTest, StopKeepsTheFileAtHandAndTheRestListed) {
     for (const std::string& f : files) WriteFile(f, "x");
     Panel().AddFiles(files);
     seam.choices = {Choice{PromptAnswer::Yes, -1}, Choice{PromptAnswer::No, 1}};
-    Click(Shredder().SpeedButton2);
+    RunClick(Shredder().SpeedButton2);
     EXPECT_EQ(seam.choiceQuestions.size(), 2u);
     EXPECT_FALSE(Exists(files[0]));
     EXPECT_TRUE(Exists(files[1]));
@@ -147,11 +152,33 @@ TEST_F(ShredderTest, ClosingTheShredderStopsTheRun) {
     Shredder().show();
     // Runs inside the run, before the first question comes.
     QTimer::singleShot(0, &Shredder(), [&] { Shredder().close(); });
-    Click(Shredder().SpeedButton2);
+    RunClick(Shredder().SpeedButton2);
     EXPECT_TRUE(seam.choiceQuestions.empty());
     for (const std::string& f : files) EXPECT_TRUE(Exists(f)) << f;
     EXPECT_EQ(Panel().Entries(), files);
     EXPECT_FALSE(Shredder().isVisible());
+}
+
+TEST_F(ShredderTest, CancelInTheProgressDialogKeepsEveryFileListedAndWhole) {
+    const std::vector<std::string> files = {File("a.txt"), File("b.txt")};
+    for (const std::string& f : files) WriteFile(f, f);
+    Panel().AddFiles(files);
+    Shredder().show();
+    bool cancelShown = false;
+    QTimer::singleShot(0, &Shredder(), [&] {
+        cancelShown = Shredder().Progress->isVisible() && Shredder().Progress->CancelButton != nullptr;
+        seam.answers.push_back(PromptAnswer::Yes);
+        Click(Shredder().Progress->CancelButton);
+    });
+    RunClick(Shredder().SpeedButton2);
+    EXPECT_TRUE(cancelShown);
+    EXPECT_TRUE(seam.choiceQuestions.empty()) << "no file is asked for once stopped";
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_EQ(seam.messages[0].text.rfind("処理を中止しますか？", 0), 0u);
+    for (const std::string& f : files) EXPECT_EQ(ReadIfExists(f), f);
+    EXPECT_EQ(Panel().Entries(), files);
+    EXPECT_FALSE(Shredder().Progress->isVisible());
+    EXPECT_FALSE(Shredder().Running());
 }
 
 TEST_F(ShredderTest, AFileThatIsGoneIsReportedAndStaysListed) {
@@ -159,10 +186,12 @@ TEST_F(ShredderTest, AFileThatIsGoneIsReportedAndStaysListed) {
     WriteFile(File("here.txt"), "y");
     Panel().AddFiles({File("gone.txt"), File("here.txt")});
     RemoveFile(File("gone.txt"));
-    Click(Shredder().SpeedButton2);
+    RunClick(Shredder().SpeedButton2);
     EXPECT_EQ(seam.messages, (std::vector<PromptMessage>{
                                  Question(File("gone.txt")),
-                                 Box("ファイルを裁断できません｡", "エラー", PromptIcon::Question),
+                                 Box("ファイルを裁断できません｡\r\n'" + File("gone.txt") +
+                                         "'\r\nファイルが見つかりません。",
+                                     "エラー", PromptIcon::Question),
                                  Question(File("here.txt"))}));
     EXPECT_EQ(Panel().Entries(), std::vector<std::string>{File("gone.txt")});
     EXPECT_FALSE(Exists(File("here.txt")));
@@ -174,7 +203,7 @@ TEST_F(ShredderTest, AFileWithAnotherNameLosesOnlyThatName) {
     WriteFile(File("linked.txt"), "kept by the other name");
     ASSERT_EQ(::link(File("linked.txt").c_str(), (dir / "backup.txt").c_str()), 0);
     Panel().AddFiles({File("linked.txt")});
-    Click(Shredder().SpeedButton2);
+    RunClick(Shredder().SpeedButton2);
     EXPECT_EQ(seam.messages,
               (std::vector<PromptMessage>{
                   Question(File("linked.txt")),
@@ -193,9 +222,11 @@ TEST_F(ShredderPermissionsTest, AFileInAFolderWithoutWritePermissionStaysWhole) 
     WriteFile(File("locked.txt"), "the only copy");
     ASSERT_EQ(::chmod(Folder().c_str(), 0500), 0);
     Panel().AddFiles({File("locked.txt")});
-    Click(Shredder().SpeedButton2);
+    RunClick(Shredder().SpeedButton2);
     ::chmod(Folder().c_str(), 0700);
-    EXPECT_EQ(seam.messages.back(), Box("ファイルを裁断できません｡", "エラー", PromptIcon::Question));
+    EXPECT_EQ(seam.messages.back(), Box("ファイルを裁断できません｡\r\n'" + File("locked.txt") +
+                                            "'\r\nフォルダーからファイルを削除する権限がありません。",
+                                        "エラー", PromptIcon::Question));
     EXPECT_EQ(ReadIfExists(File("locked.txt")), "the only copy");
     EXPECT_EQ(Panel().Entries(), std::vector<std::string>{File("locked.txt")});
 }

@@ -17,6 +17,9 @@
 
 #include "common/cp932.h"
 #include "screens/forms.h"
+#include "screens/orvek1.h"
+#include "screens/orvek2.h"
+#include "screens/orvek_shu.h"
 #include "screens/orvek_view.h"
 #include "screens/viewer_model.h"
 #include "support/scripted_ui_seam.h"
@@ -64,6 +67,21 @@ protected:
         CreateForms();
         ASSERT_EQ(State().startup.startupIncomplete, 0);
         seam.ClearRecord();
+    }
+
+    // Waits until no screen runs any more: a run goes on after the click that started it, and
+    // ends with its last message.
+    void WaitForRuns() {
+        const auto running = [this] {
+            return forms->Orvek1->Running() || forms->Orvek2->Running() || forms->Orvekshu->Running();
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !running(); }, 120000)) << "the run never ended";
+    }
+    // Clicks a run button and waits for the run to end.
+    void RunClick(QAbstractButton* button) {
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        WaitForRuns();
     }
 
     ScriptedUiSeam seam;

@@ -1,0 +1,1 @@
+#include "screens/background_run.h"
