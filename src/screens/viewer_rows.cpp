@@ -7,7 +7,10 @@
 #include <thread>
 
 #include "engine/container.h"
+#include "engine/age_pipelines.h"
 #include "engine/folder_header_reader.h"
+#include "screens/selected_files.h"
+#include "screens/viewer_age_rows.h"
 
 namespace orvekan {
 
@@ -31,8 +34,9 @@ constexpr size_t kChunkFiles = 128;
 // What one look at `name` finds; false when the file is gone. A file seen before is read again
 // only when its size or time changed; a file not seen before is opened straight away, its
 // stamp taken from the open file.
-bool LookAt(const FolderHeaderReader& folder, const std::string& name, const ViewerMemory* previous,
-            ViewerFileMemo& memo, bool& read) {
+bool LookAt(const FolderHeaderReader& folder, const std::string& directory, const std::string& name,
+            const ViewerMemory* previous, const AgeIdentities& identities, ViewerFileMemo& memo,
+            bool& read) {
     read = false;
     if (previous) {
         const auto it = previous->files.find(name);
@@ -57,6 +61,13 @@ bool LookAt(const FolderHeaderReader& folder, const std::string& name, const Vie
                     header.toName, header.createdDate, header.createdTime};
         memo.row.createdKey = CreatedSortKey(header.createdDate, header.createdTime);
         memo.toPublicPassword = header.toPublicPassword;
+    } else if (StartsLikeAgeFile(look.prefix)) {
+        AgeFileSummary summary;
+        if (ProbeAgeFile(JoinDirectory(directory, name), &identities, summary) == AgeStatus::kOk) {
+            memo.age = true;
+            memo.ageForIdentity = summary.forIdentity;
+            memo.row = AgeViewerRow(name, memo.size, summary);
+        }
     }
     return true;
 }
@@ -67,9 +78,14 @@ ViewerListing ListContainersInBatches(const ViewerListingRequest& request, size_
                                       const std::function<void(std::vector<ViewerRow>&&)>& deliver) {
     ViewerListing listing;
     listing.memory.directory = request.directory;
-    const ViewerMemory* previous =
-        request.previous && request.previous->directory == request.directory ? request.previous
-                                                                             : nullptr;
+    listing.memory.identities = IdentitiesKey(request.identities);
+    const ViewerMemory* previous = request.previous &&
+                                           request.previous->directory == request.directory &&
+                                           request.previous->identities == listing.memory.identities
+                                       ? request.previous
+                                       : nullptr;
+    AgeIdentities identities;
+    if (request.identities) identities.keys = *request.identities;
     auto cancelled = [&] { return request.cancelled && request.cancelled->load(std::memory_order_relaxed); };
     const std::vector<std::string>& names = request.names;
     const size_t chunks = (names.size() + kChunkFiles - 1) / kChunkFiles;
@@ -91,7 +107,7 @@ ViewerListing ListContainersInBatches(const ViewerListingRequest& request, size_
             const size_t end = std::min(names.size(), (chunk + 1) * kChunkFiles);
             for (size_t i = chunk * kChunkFiles; i < end && !cancelled(); ++i) {
                 bool wasRead = false;
-                found[i] = LookAt(folder, names[i], previous, memos[i], wasRead);
+                found[i] = LookAt(folder, request.directory, names[i], previous, identities, memos[i], wasRead);
                 readHere[i] = wasRead;
             }
             {
@@ -118,8 +134,10 @@ ViewerListing ListContainersInBatches(const ViewerListingRequest& request, size_
             if (!found[i]) continue;
             listing.headersRead += readHere[i] ? 1 : 0;
             ViewerFileMemo& memo = memos[i];
-            if (memo.container && (request.recipientFilter == kAllRecipients ||
-                                   request.recipientFilter == memo.toPublicPassword)) {
+            const bool wanted = request.recipientFilter == kAllRecipients ||
+                                (memo.container ? request.recipientFilter == memo.toPublicPassword
+                                                : memo.ageForIdentity);
+            if ((memo.container || memo.age) && wanted) {
                 batch.push_back(memo.row);
                 if (batch.size() >= batchRows) {
                     deliver(std::move(batch));
@@ -134,6 +152,16 @@ ViewerListing ListContainersInBatches(const ViewerListingRequest& request, size_
     if (!batch.empty()) deliver(std::move(batch));
     listing.complete = true;
     return listing;
+}
+
+std::string IdentitiesKey(const std::vector<AgeIdentity>* identities) {
+    std::string key;
+    if (!identities) return key;
+    for (const AgeIdentity& identity : *identities) {
+        key.append(reinterpret_cast<const char*>(identity.recipient().publicKey.data()),
+                   identity.recipient().publicKey.size());
+    }
+    return key;
 }
 
 namespace {
