@@ -29,7 +29,8 @@
 namespace orvekan {
 namespace {
 
-constexpr int kColumnWidths[] = {110, 110, 130, 80, 80, 84, 64};
+// Together narrower than the grid less its scroll bar, so that no column starts out of sight.
+constexpr int kColumnWidths[] = {108, 104, 126, 76, 76, 80, 62};
 
 // Rows are handed to the grid at least this often while a folder is read, so the first ones
 // show at once and the window keeps answering between batches.

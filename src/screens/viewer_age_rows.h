@@ -18,10 +18,10 @@ bool StartsLikeAgeFile(std::string_view start);
 
 // The row of the age file `name` of `size` bytes: the original name is the name without
 // ".age", the title column tells the format and the size, the recipient column whether the
-// file is addressed to the person.
+// file is addressed to the person ("あなた", "あなた他2人", "他の3人", "パスフレーズ").
 ViewerRow AgeViewerRow(const std::string& name, int64_t size, const AgeFileSummary& summary);
 
-// "1,234,567 バイト".
-std::string ByteCountText(int64_t bytes);
+// "512 バイト", "12.1 KB", "345 MB".
+std::string SizeText(int64_t bytes);
 
 }  // namespace orvekan
