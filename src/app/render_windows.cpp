@@ -33,7 +33,12 @@
 #include "mail/orvek_mail3.h"
 #include "mail/orvek_mail4.h"
 #include "mail/orvek_mail5.h"
+#include "engine/age_keys.h"
+#include "mail/age_mail_choice.h"
 #include "screens/about_box.h"
+#include "screens/age_encryption_panel.h"
+#include "screens/age_identity_dialog.h"
+#include "screens/age_new_passphrase_dialog.h"
 #include "screens/add_book.h"
 #include "screens/forms.h"
 #include "screens/help_window.h"
@@ -53,7 +58,10 @@
 #include "screens/orvekan_main.h"
 #include "screens/qt_ui_seam.h"
 #include "screens/widget_support.h"
+#include "store/age_identity_store.h"
+#include "store/age_recipient_book.h"
 #include "store/own_password_store.h"
+#include "store/program_paths.h"
 #include "store/program_state.h"
 #include "store/settings_file.h"
 #include "store/startup.h"
@@ -124,6 +132,17 @@ void RenderEncryptionWindows(Forms& forms, const QString& sample) {
     screen.Edit4->setText("Ab3dEf9h");
     screen.CheckBox7->setChecked(true);
     Save(&screen, "31-encryption-filled");
+    screen.AgePanel->CheckBoxAge->setChecked(true);
+    screen.Edit2->setText(QString::fromStdString(folder + "/見積書.xls.age"));
+    Save(&screen, "36-encryption-age");
+    screen.AgePanel->CheckBoxPassphrase->setChecked(true);
+    Save(&screen, "37-encryption-age-passphrase");
+    screen.AgePanel->PassphraseDialog->Edit1->setText("passphrase");
+    Save(screen.AgePanel->PassphraseDialog, "38-age-passphrase");
+    screen.AgePanel->PassphraseDialog->reject();
+    screen.AgePanel->CheckBoxPassphrase->setChecked(false);
+    screen.AgePanel->CheckBoxAge->setChecked(false);
+    screen.Edit2->setText(QString::fromStdString(folder + "/見積書.CRY"));
 
     TOrvek12& batch = *forms.Orvek12;
     batch.Panel->SetDirectory(plain);
@@ -223,6 +242,9 @@ void RenderMailWindows(Forms& forms) {
     encrypt.Edit3->setText(QString::fromUtf8("佐藤 花子"));
     encrypt.Edit4->setText("Ab3dEf9h");
     Save(&encrypt, "43-mail-encrypt");
+    encrypt.AgeChoice->CheckBoxAge->setChecked(true);
+    Save(&encrypt, "49-mail-encrypt-age");
+    encrypt.AgeChoice->CheckBoxAge->setChecked(false);
     encrypt.reject();
 
     mail.state.mailSigner = "Ab3dEf9h";
@@ -292,6 +314,21 @@ int main(int argc, char** argv) {
                "佐藤 花子,Ab3dEf9h,03-1234-5678,hanako@example.jp,大阪支店\r\n"
                "山田 太郎,Zy8xWv7u,045-987-6543,taro@example.jp,\r\n"
                "ﾃｽﾄ ﾕｰｻﾞｰ,Mn5pQr2s,,test@example.jp,半角カナの名前\r\n");
+    // Fixed age keys, so that every run draws the same recipients: the person's own identity,
+    // and a correspondent's recipient in the age address book.
+    const auto fixedIdentity = [](uint8_t fill) {
+        X25519Key secret;
+        secret.fill(fill);
+        return *AgeIdentity::FromSecret(secret);
+    };
+    {
+        QFile own(programDir + QString::fromUtf8(kAgeIdentityFileName.data()));
+        const std::string text = FormatIdentityFile(fixedIdentity(0x41), "2026-12-01T09:00:00Z");
+        if (!own.open(QIODevice::WriteOnly) || own.write(text.data(), static_cast<qint64>(text.size())) < 0) return 1;
+        AgeRecipientBook ageBook;
+        ageBook.Set("佐藤 花子", EncodeAgeRecipient(fixedIdentity(0x42).recipient()));
+        if (ageBook.Write(AgeRecipientBookPath(programDir.toStdString())) != 0) return 1;
+    }
     ResetProgramState();
 
     // A fixed folder tree for the directory browse dialog.
@@ -328,6 +365,16 @@ int main(int argc, char** argv) {
     Save(forms.orveksign, "07-sign");
     forms.orveksign->reject();
 
+    Save(forms.AgeIdentity, "24-age-identity");
+    forms.AgeIdentity->reject();
+    {
+        // Before an identity is made: the file is set aside for the picture.
+        const QString identity = programDir + QString::fromUtf8(kAgeIdentityFileName.data());
+        QFile::rename(identity, identity + ".aside");
+        Save(forms.AgeIdentity, "25-age-identity-none");
+        forms.AgeIdentity->reject();
+        QFile::rename(identity + ".aside", identity);
+    }
     Save(forms.orveksetd, "08-directory-settings");
     forms.orveksetd->reject();
     forms.orvekdir->SetDirectory(sample.toStdString());

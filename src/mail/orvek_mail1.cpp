@@ -10,6 +10,7 @@
 
 #include "engine/password.h"
 #include "engine/pipelines.h"
+#include "mail/age_mail_choice.h"
 #include "mail/mail_forms.h"
 #include "mail/mail_logic.h"
 #include "mail/mail_work_files.h"
@@ -24,7 +25,7 @@
 namespace orvekan {
 
 TOrvekMail1::TOrvekMail1(MailForms& mail, QWidget* parent)
-    : MailDialog(parent, "OrvekMail1", "メール暗号化", 372, 262), mail_(mail) {
+    : MailDialog(parent, "OrvekMail1", "メール暗号化", 372, 300), mail_(mail) {
     struct Row {
         QLabel** label;
         QLineEdit** edit;
@@ -56,7 +57,9 @@ TOrvekMail1::TOrvekMail1(MailForms& mail, QWidget* parent)
     GroupBox2 = Place<QGroupBox>(this, "GroupBox2", {192, 152, 168, 52}, Q("ファイル圧縮"));
     CheckBox8 = Place<QCheckBox>(GroupBox2, "CheckBox8", {12, 22, 140, 22}, Q("圧縮する"));
 
-    std::tie(BitBtn1, BitBtn2) = OkCancelButtons(96, 220);
+    AgeChoice = Place<AgeMailChoice>(this, "AgeChoice", {12, 212, 348, 44}, Edit3,
+                                     std::vector<QWidget*>{Edit1, Edit2, Edit4, CheckBox7, CheckBox8});
+    std::tie(BitBtn1, BitBtn2) = OkCancelButtons(96, 258);
 
     connect(Button1, &QPushButton::clicked, this, &TOrvekMail1::Button1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TOrvekMail1::BitBtn1Click);
@@ -88,6 +91,7 @@ void TOrvekMail1::FormActivate() {
     const AddressBookPickState& picks = State().addressBook;
     if (!picks.pickedName.empty()) Edit3->setText(Q(picks.pickedName));
     if (!picks.pickedPublicPassword.empty()) Edit4->setText(Q(picks.pickedPublicPassword));
+    AgeChoice->Refresh();
     Edit1->setFocus();
 }
 
@@ -116,6 +120,7 @@ void TOrvekMail1::BitBtn1Click() {
 
 void TOrvekMail1::Encrypt() {
     TOrvekMail& editor = *mail_.OrvekMail;
+    if (AgeChoice->Chosen()) return AgeChoice->EncryptInto(editor, mail_.seam);
     // Japanese Windows peers read CP932 only: a character it cannot hold would make the whole
     // mail UTF-8, unreadable there. The person decides, going back by default.
     const std::string unholdable = UnholdableInCp932(editor.PlainText());

@@ -13,6 +13,7 @@ class QPushButton;
 
 namespace orvekan {
 
+class AgeMailChoice;
 class MailForms;
 
 class TOrvekMail1 : public MailDialog {
@@ -38,6 +39,7 @@ public:
     QCheckBox* CheckBox7;  // sign
     QGroupBox* GroupBox2;  // "ファイル圧縮"
     QCheckBox* CheckBox8;  // compress
+    AgeMailChoice* AgeChoice;  // "age形式で暗号化"
     QPushButton* BitBtn1;  // OK
     QPushButton* BitBtn2;  // cancel
 

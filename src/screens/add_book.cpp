@@ -1,5 +1,7 @@
 #include "screens/add_book.h"
 
+#include <algorithm>
+
 #include <QShowEvent>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -10,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "engine/age_keys.h"
 #include "screens/forms.h"
 #include "screens/ui_seam.h"
 #include "screens/widget_support.h"
@@ -44,7 +47,7 @@ TAddBook::TAddBook(Forms& forms) : QWidget(nullptr, Qt::Window), forms_(forms) {
 
     StringGrid1 = new QTableWidget(this);
     StringGrid1->setObjectName("StringGrid1");
-    StringGrid1->setColumnCount(5);
+    StringGrid1->setColumnCount(6);
     StringGrid1->verticalHeader()->hide();
     StringGrid1->verticalHeader()->setDefaultSectionSize(22);
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -69,6 +72,11 @@ TAddBook::TAddBook(Forms& forms) : QWidget(nullptr, Qt::Window), forms_(forms) {
     Edit3 = edit("Edit3", 2, FieldKind::TextNoIme);
     Edit4 = edit("Edit4", 3, FieldKind::TextNoIme);
     Edit5 = edit("Edit5", 4, FieldKind::TextNoIme);
+    Edit6 = new QLineEdit(this);
+    Edit6->setObjectName("Edit6");
+    Edit6->setFixedWidth(kColumnWidths[kAgeColumn]);
+    Edit6->setPlaceholderText(Q("age1..."));
+    LimitField(Edit6, 100, FieldKind::Ascii);
     SpeedButton2 = new QToolButton(this);
     SpeedButton2->setObjectName("SpeedButton2");
     SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
@@ -77,7 +85,8 @@ TAddBook::TAddBook(Forms& forms) : QWidget(nullptr, Qt::Window), forms_(forms) {
     edits->setSpacing(0);
     for (QWidget* w : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2),
                        static_cast<QWidget*>(Edit3), static_cast<QWidget*>(Edit4),
-                       static_cast<QWidget*>(Edit5), static_cast<QWidget*>(SpeedButton2)}) {
+                       static_cast<QWidget*>(Edit5), static_cast<QWidget*>(Edit6),
+                       static_cast<QWidget*>(SpeedButton2)}) {
         edits->addWidget(w);
     }
     edits->addStretch();
@@ -95,7 +104,7 @@ TAddBook::TAddBook(Forms& forms) : QWidget(nullptr, Qt::Window), forms_(forms) {
     connect(SpeedButton3, &QToolButton::clicked, this, &TAddBook::SpeedButton3Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TAddBook::SpeedButton2Click);
     // Enter in an entry field commits the edit, as the commit button does.
-    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5}) {
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6}) {
         connect(e, &QLineEdit::returnPressed, this, &TAddBook::SpeedButton2Click);
     }
     connect(StringGrid1, &QTableWidget::cellDoubleClicked, this,
@@ -115,8 +124,9 @@ TAddBook::TAddBook(Forms& forms) : QWidget(nullptr, Qt::Window), forms_(forms) {
 void TAddBook::FormCreate() {
     QStringList titles;
     for (std::string_view t : kAddressColumnTitles) titles << Q(t);
+    titles << Q("age 受取人");
     StringGrid1->setHorizontalHeaderLabels(titles);
-    for (int c = 0; c < 5; ++c) StringGrid1->setColumnWidth(c, kColumnWidths[c]);
+    for (int c = 0; c <= kAgeColumn; ++c) StringGrid1->setColumnWidth(c, kColumnWidths[c]);
     editMode_ = 0;
     AddressBookPickState& picks = State().addressBook;
     picks.pickedName.clear();
@@ -124,6 +134,9 @@ void TAddBook::FormCreate() {
     // A file that cannot be read leaves an empty book; the close step then refuses to replace
     // a file it did not read in whole.
     book_.Load(AddressBookPath(State().settings.homeDir));
+    // Like the address book, an age book that cannot be read in whole is never written over.
+    ageBook_.Load(AgeRecipientBookPath(State().settings.homeDir));
+    ageChanged_ = false;
     FillGrid();
     ShowEditFields(false);
 }
@@ -141,6 +154,10 @@ void TAddBook::FillGrid() {
         for (int c = 0; c < 5; ++c) {
             StringGrid1->setItem(r, c, new QTableWidgetItem(Q(*fields[c])));
         }
+        const std::string age = e.name.empty() ? std::string() : ageBook_.Find(e.name).value_or("");
+        auto* ageCell = new QTableWidgetItem(Q(age));
+        ageCell->setToolTip(Q(age));
+        StringGrid1->setItem(r, kAgeColumn, ageCell);
     }
     appendedRow_ = false;
 }
@@ -171,13 +188,14 @@ int TAddBook::SelectedRow() const {
 void TAddBook::ShowEditFields(bool show) {
     for (QWidget* w : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2),
                        static_cast<QWidget*>(Edit3), static_cast<QWidget*>(Edit4),
-                       static_cast<QWidget*>(Edit5), static_cast<QWidget*>(SpeedButton2)}) {
+                       static_cast<QWidget*>(Edit5), static_cast<QWidget*>(Edit6),
+                       static_cast<QWidget*>(SpeedButton2)}) {
         w->setVisible(show);
     }
 }
 
 void TAddBook::ClearEditFields() {
-    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5}) e->clear();
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6}) e->clear();
 }
 
 AddressEntry TAddBook::EditedEntry() const {
@@ -207,7 +225,7 @@ void TAddBook::SpeedButton1Click() {
     if (book_.HasEntries()) {
         const int row = StringGrid1->rowCount();
         StringGrid1->insertRow(row);
-        for (int c = 0; c < 5; ++c) StringGrid1->setItem(row, c, new QTableWidgetItem);
+        for (int c = 0; c <= kAgeColumn; ++c) StringGrid1->setItem(row, c, new QTableWidgetItem);
         appendedRow_ = true;
         SelectRow(row);
     }
@@ -232,6 +250,8 @@ void TAddBook::SpeedButton4Click() {
         Edit3->setText(Q(e.phone));
         Edit4->setText(Q(e.mailAddress));
         Edit5->setText(Q(e.other));
+        Edit6->setText(Q(e.name.empty() ? std::string() : ageBook_.Find(e.name).value_or("")));
+        Edit6->setCursorPosition(0);
     }
     editMode_ = 2;
 }
@@ -245,12 +265,25 @@ void TAddBook::SpeedButton2Click() {
             Edit1->setFocus();
             return;
         }
+        if (auto why = AgeFieldProblem(entry.name)) {
+            forms_.seam.Message(*why, kCaptionError, PromptIcon::Exclamation);
+            Edit6->setFocus();
+            return;
+        }
         int at = kAddressEditEmpty;
+        std::string oldName;
         if (editMode_ == 2) {
-            at = book_.Change(static_cast<size_t>(editRow_), entry);
+            if (editRow_ >= 0 && static_cast<size_t>(editRow_) < book_.Size()) {
+                oldName = book_.Entries()[static_cast<size_t>(editRow_)].name;
+            }
+            // An entry as it was stays as it was: only its age recipient changed, and
+            // "addbook.csv" is not written again for that.
+            const bool same = !oldName.empty() && book_.Entries()[static_cast<size_t>(editRow_)] == entry;
+            at = same ? editRow_ : book_.Change(static_cast<size_t>(editRow_), entry);
         } else {
             at = book_.Add(entry);
         }
+        if (at >= 0) CommitAgeRecipient(oldName, entry.name);
         if (at == kAddressBookFull) {
             forms_.seam.Message(std::string(kAddressBookFullMessage), kCaptionError,
                                 PromptIcon::Question);
@@ -277,13 +310,19 @@ void TAddBook::SpeedButton5Click() {
         return;
     }
     const bool adding = appendedRow_;
+    const std::string name = book_.Entries()[static_cast<size_t>(row)].name;
     book_.Remove(static_cast<size_t>(row));
+    // The age recipient goes with the last entry of its name.
+    const auto& rest = book_.Entries();
+    if (std::none_of(rest.begin(), rest.end(), [&](const AddressEntry& e) { return e.name == name; })) {
+        ageChanged_ = ageBook_.Remove(name) || ageChanged_;
+    }
     FillGrid();
     if (adding) {
         // Keep the row of the entry being added.
         const int last = StringGrid1->rowCount();
         StringGrid1->insertRow(last);
-        for (int c = 0; c < 5; ++c) StringGrid1->setItem(last, c, new QTableWidgetItem);
+        for (int c = 0; c <= kAgeColumn; ++c) StringGrid1->setItem(last, c, new QTableWidgetItem);
         appendedRow_ = true;
     }
     SelectRow(std::min(row, static_cast<int>(book_.Size()) - 1));
@@ -304,13 +343,51 @@ void TAddBook::StringGrid1DblClick() {
 }
 
 void TAddBook::WriteIfChanged() {
-    if (!book_.Changed()) return;
     std::string error;
-    if (book_.Write(AddressBookPath(State().settings.homeDir), &error) != kAddressBookOk) {
+    if (book_.Changed() && book_.Write(AddressBookPath(State().settings.homeDir), &error) != kAddressBookOk) {
         // The changes of this run would be lost without a word otherwise.
         forms_.seam.Message("アドレス帳を保存できませんでした。\r\n" + error, kCaptionError,
                             PromptIcon::Exclamation);
     }
+    if (!ageChanged_) return;
+    const std::string agePath = AgeRecipientBookPath(State().settings.homeDir);
+    error.clear();
+    if (ageBook_.Write(agePath, &error) != kAddressBookOk) {
+        forms_.seam.Message("age の受取人を保存できませんでした。\r\n'" + agePath + "'" +
+                                (error.empty() ? std::string() : "\r\n" + error),
+                            kCaptionError, PromptIcon::Exclamation);
+        return;
+    }
+    ageChanged_ = false;
+}
+
+std::optional<std::string> TAddBook::AgeFieldProblem(const std::string& name) const {
+    const std::string typed = S(Edit6->text().trimmed());
+    if (typed.empty()) return std::nullopt;
+    if (!ParseAgeRecipient(typed)) return "age の受取人 (age1...) ではありません。\r\n'" + typed + "'";
+    if (name.empty()) return std::string("age の受取人には名前が必要です。");
+    return std::nullopt;
+}
+
+void TAddBook::CommitAgeRecipient(const std::string& oldName, const std::string& name) {
+    const std::string typed = S(Edit6->text().trimmed());
+    const auto& entries = book_.Entries();
+    const auto named = [&](const std::string& n) {
+        return std::any_of(entries.begin(), entries.end(), [&](const AddressEntry& e) { return e.name == n; });
+    };
+    // A renamed entry takes its recipient along, unless another entry still has the old name.
+    if (!oldName.empty() && oldName != name && !named(oldName)) {
+        ageChanged_ = ageBook_.Remove(oldName) || ageChanged_;
+    }
+    if (name.empty()) return;
+    const std::optional<std::string> before = ageBook_.Find(name);
+    if (typed.empty()) {
+        // Emptied in a change: the recipient goes. Left empty when adding: nothing to do.
+        if (!oldName.empty()) ageChanged_ = ageBook_.Remove(name) || ageChanged_;
+        return;
+    }
+    ageBook_.Set(name, typed);
+    if (ageBook_.Find(name) != before) ageChanged_ = true;
 }
 
 void TAddBook::FormClose() { WriteIfChanged(); }

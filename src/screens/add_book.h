@@ -7,6 +7,7 @@
 #include <string>
 
 #include "store/address_book.h"
+#include "store/age_recipient_book.h"
 
 class QLineEdit;
 class QTableWidget;
@@ -35,6 +36,7 @@ public:
     void WriteIfChanged();
 
     const AddressBook& Book() const { return book_; }
+    const AgeRecipientBook& AgeBook() const { return ageBook_; }
     bool Editing() const { return editMode_ != 0; }
     // The entry rows of the grid as shown (without the title row).
     std::vector<AddressEntry> GridEntries() const;
@@ -49,10 +51,13 @@ public:
     QLineEdit* Edit3;           // telephone
     QLineEdit* Edit4;           // mail address
     QLineEdit* Edit5;           // other
+    QLineEdit* Edit6;           // age recipient ("age1..."), kept in the age address book
     QToolButton* SpeedButton2;  // confirm the fields
 
     static constexpr int kHelpContext = 180;
-    static constexpr int kColumnWidths[5] = {194, 64, 94, 143, 156};
+    static constexpr int kColumnWidths[6] = {194, 64, 94, 143, 156, 150};
+    // The grid's sixth column: the age recipient, beside the five fields of "addbook.csv".
+    static constexpr int kAgeColumn = 5;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,7 +72,15 @@ private:
     AddressEntry EditedEntry() const;
 
     Forms& forms_;
+    // Why the age field cannot be committed for `name`, or nullopt.
+    std::optional<std::string> AgeFieldProblem(const std::string& name) const;
+    // Keeps the age field for the entry just committed: `oldName` is its name before a change
+    // (empty when added). An emptied field removes the recipient of a changed entry.
+    void CommitAgeRecipient(const std::string& oldName, const std::string& name);
+
     AddressBook book_;
+    AgeRecipientBook ageBook_;
+    bool ageChanged_ = false;  // the age address book is to be written at close
     int editMode_ = 0;       // 1 adding, 2 changing
     int editRow_ = -1;       // the entry (0-based) being changed
     bool appendedRow_ = false;  // an empty row was added to the grid for the new entry

@@ -2,6 +2,7 @@
 
 #include "screens/about_box.h"
 #include "screens/add_book.h"
+#include "screens/age_identity_dialog.h"
 #include "screens/orvek1.h"
 #include "screens/orvek12.h"
 #include "screens/orvek2.h"
@@ -32,6 +33,7 @@ Forms::Forms(UiSeam& s, const std::vector<std::string>& args) : seam(s) {
     orveksetd = new Torveksetd(*this, Orvekan.get());
     orvekdir = new Torvekdir(*this, Orvekan.get());
     orveksign = new Torveksign(*this, Orvekan.get());
+    AgeIdentity = new TAgeIdentityDialog(seam, Orvekan.get());
     // The mail editor, its dialogs, the send command dialog and the send confirmation follow.
 }
 

@@ -17,6 +17,7 @@ class TOrvekan;
 class TOrvek2;
 class TOrvekshu;
 class TAboutBox;
+class TAgeIdentityDialog;
 class TAddBook;
 class TOrvekPass;
 class Torveksetd;
@@ -51,6 +52,7 @@ public:
     Torveksetd* orveksetd = nullptr;
     Torvekdir* orvekdir = nullptr;
     Torveksign* orveksign = nullptr;
+    TAgeIdentityDialog* AgeIdentity = nullptr;  // "age の鍵"
     // The working screens, the batch selection windows and the viewer stand alone.
     std::unique_ptr<TOrvek1> Orvek1;
     std::unique_ptr<TOrvek12> Orvek12;

@@ -23,6 +23,8 @@
 #include "engine/run_outputs.h"
 #include "engine/shredding.h"
 #include "screens/about_box.h"
+#include "screens/age_encryption_panel.h"
+#include "screens/age_encryption_steps.h"
 #include "screens/batch_questions.h"
 #include "screens/add_book.h"
 #include "screens/encryption_checks.h"
@@ -46,7 +48,7 @@ namespace orvekan {
 namespace {
 
 constexpr int kClientWidth = 472;
-constexpr int kClientHeight = 388;
+constexpr int kClientHeight = 420;
 constexpr size_t kTextLimit = 30;
 constexpr size_t kPasswordLimit = 8;
 
@@ -170,6 +172,12 @@ void TOrvek1::BuildFields() {
     Edit8 = field("Label8", "出力場所", "Edit8", 336, 230);
     Edit8->setEnabled(false);
     CheckBox5 = Place<QCheckBox>(c, "CheckBox5", {350, 336, 116, 24}, Q("ﾌｧｲﾙ設定を保存"));
+    AgePanel = Place<AgeEncryptionPanel>(
+        c, "AgePanel", {12, 364, 452, 52}, forms_.seam,
+        AgeEncryptionPanel::ScreenControls{CheckBox1, CheckBox2, Edit6, {Edit9, Edit5, Edit4, CheckBox7, CheckBox8}});
+    connect(AgePanel, &AgeEncryptionPanel::ModeChanged, this, [this] {
+        if (!Edit1->text().isEmpty()) SettleOutputs(S(Edit1->text()));
+    });
 
     Settings& s = State().settings;
     // A box set by the program runs the same handling as a click.
@@ -231,6 +239,8 @@ void TOrvek1::FormActivate() {
         Edit1->setText(Q(file));
         SettleOutputs(file);
     }
+    // A batch under way keeps the age choice it started with.
+    if (!Running()) AgePanel->Refresh();
     Edit9->setFocus();
     activating_ = false;
 }
@@ -263,14 +273,19 @@ std::string TOrvek1::SettleOutput(const std::string& source, const char* extensi
     std::vector<std::string> inputs = {S(Edit1->text())};
     if (batchInputs_) inputs = *batchInputs_;
     UserPrompt& asker = batchQuestions_ ? static_cast<UserPrompt&>(*batchQuestions_) : forms_.seam;
-    const SettledOutput settled = SettleEncryptionOutput(State().settings.encryptDir, source,
-                                                         extension, inputs, asker, batchOutputs_);
+    // An age file keeps the input's whole name; the base name stays that of the containers.
+    const bool age = AgePanel->Chosen();
+    const SettledOutput settled =
+        age ? SettleNamedOutput(State().settings.encryptDir, AgeOutputName(S(Edit1->text())), inputs,
+                                asker, batchOutputs_)
+            : SettleEncryptionOutput(State().settings.encryptDir, source, extension, inputs, asker,
+                                     batchOutputs_);
     if (settled.refusal == OutputRefusal::kSameAsInput) {
         recorder_.Show(SameInputOutputMessage(S(Edit1->text())));
         return {};
     }
     if (settled.path.empty()) return {};
-    lastBaseName_ = settled.base;
+    if (!age) lastBaseName_ = settled.base;
     return settled.path;
 }
 
@@ -283,7 +298,7 @@ void TOrvek1::FormatBoxChanged(QCheckBox* box, QLineEdit* field, const char* ext
                                std::string& value) {
     // Rebuilt from the base name itself; the trailing dot keeps a base such as "my.docs"
     // whole, where its own last dot-suffix would otherwise be taken for an extension.
-    if (box->isChecked() && !lastBaseName_.empty() && !Edit1->text().isEmpty()) {
+    if (box->isChecked() && (AgePanel->Chosen() || !lastBaseName_.empty()) && !Edit1->text().isEmpty()) {
         field->setText(Q(SettleOutput(lastBaseName_ + ".", extension)));
     } else {
         field->clear();
@@ -325,6 +340,11 @@ int TOrvek1::RunEncryption() {
     const std::string input = S(Edit1->text());
     const std::string binary = S(Edit2->text());
     const std::string text = S(Edit3->text());
+    if (AgePanel->Chosen()) {
+        Progress->ShowFile(fileNumber_, input);
+        return AgePanel->Run({input, binary, text, CheckBox6->isChecked()}, State().startup.programDir,
+                             *runner_, recorder_, kCheckFailed);
+    }
     const std::string password = S(Edit4->text());
     if (auto refusal = CheckEncryptionFields(input, binary, text, password)) {
         // With the input and an output given, the refusal is the password's.
@@ -412,6 +432,7 @@ void TOrvek1::SpeedButton2Click() {
         }
         Progress->End();
     }
+    AgePanel->EndRun();
     // After a refusal the field to correct takes the typing.
     if (correct_ != nullptr) {
         correct_->setFocus();

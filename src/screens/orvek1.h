@@ -21,6 +21,7 @@ class QToolButton;
 
 namespace orvekan {
 
+class AgeEncryptionPanel;
 class BatchQuestions;
 class Forms;
 class PipelineRunner;
@@ -83,6 +84,7 @@ public:
     QToolButton* SpeedButton3;  // help
     QToolButton* SpeedButton4;  // batch selection
     QToolButton* SpeedButton5;  // viewer
+    AgeEncryptionPanel* AgePanel;  // "age形式で暗号化" and its passphrase choice
     QMenu* F1;                  // menu "ファイル"
     QAction* O1;                // open
     QAction* M1;                // batch selection

@@ -16,6 +16,7 @@
 
 #include "engine/work_files.h"
 #include "screens/about_box.h"
+#include "screens/age_identity_dialog.h"
 #include "screens/add_book.h"
 #include "screens/forms.h"
 #include "screens/orvek2.h"
@@ -125,6 +126,7 @@ TOrvekan::TOrvekan(Forms& forms, const std::vector<std::string>& args) : forms_(
     D1 = item(K1, "D1", "ﾃﾞｨﾚｸﾄﾘｨ(&D)", &TOrvekan::D1Click);
     P1 = item(K1, "P1", "ﾊﾟｽﾜｰﾄﾞ(&P)", &TOrvekan::P1Click);
     K2 = item(K1, "K2", "送信ｺﾏﾝﾄﾞ(&S)", &TOrvekan::K2Click);
+    G1 = item(K1, "G1", "age の鍵(&G)", &TOrvekan::G1Click);
     KH1 = menuBar()->addMenu(Q("ヘルプ(&H)"));
     KH1->setObjectName("KH1");
     KC1 = item(KH1, "KC1", "目次(&C)", &TOrvekan::KC1Click);
@@ -376,6 +378,8 @@ void TOrvekan::P1Click() {
 void TOrvekan::K2Click() {
     if (forms_.OrvekComd) forms_.seam.RunModal(*forms_.OrvekComd);
 }
+
+void TOrvekan::G1Click() { forms_.seam.RunModal(*forms_.AgeIdentity); }
 
 void TOrvekan::KC1Click() { forms_.seam.Help(HelpCommand::Contents); }
 void TOrvekan::KS1Click() { forms_.seam.Help(HelpCommand::KeywordSearch); }

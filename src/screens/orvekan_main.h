@@ -36,6 +36,7 @@ public:
     void D1Click();       // directory settings
     void P1Click();       // own public password
     void K2Click();       // send command
+    void G1Click();       // the age identity
     void KC1Click();      // help contents
     void KS1Click();      // keyword search
     void KH2Click();      // help on help
@@ -64,6 +65,7 @@ public:
     QAction* D1;   // directories
     QAction* P1;   // password
     QAction* K2;   // send command
+    QAction* G1;   // the age identity
     QMenu* KH1;    // menu "ヘルプ"
     QAction* KC1;  // help: contents
     QAction* KS1;  // help: keyword search

@@ -65,10 +65,11 @@ protected:
 TEST_F(AddressBookWindowTest, GridHasTheTitledColumnsAndOneEmptyRowForAnEmptyBook) {
     Start({});
     QTableWidget* grid = book->StringGrid1;
-    ASSERT_EQ(grid->columnCount(), 5);
-    const char* titles[] = {"名前", "公開ﾊﾟｽﾜｰﾄﾞ", "電話番号", "ﾒｰﾙｱﾄﾞﾚｽ", "その他"};
-    const int widths[] = {194, 64, 94, 143, 156};
-    for (int c = 0; c < 5; ++c) {
+    // The five fields of "addbook.csv", then the age recipient kept beside it.
+    ASSERT_EQ(grid->columnCount(), 6);
+    const char* titles[] = {"名前", "公開ﾊﾟｽﾜｰﾄﾞ", "電話番号", "ﾒｰﾙｱﾄﾞﾚｽ", "その他", "age 受取人"};
+    const int widths[] = {194, 64, 94, 143, 156, 150};
+    for (int c = 0; c < 6; ++c) {
         EXPECT_EQ(grid->horizontalHeaderItem(c)->text(), QString::fromUtf8(titles[c]));
         EXPECT_EQ(grid->columnWidth(c), widths[c]);
     }

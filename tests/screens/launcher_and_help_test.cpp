@@ -123,7 +123,7 @@ TEST_F(LauncherTest, HelpButtonsAskForTheirWindowsTopics) {
 }
 
 TEST(HelpPagesTest, EveryContextNumberHasAJapanesePageInsideTheProgram) {
-    for (int context : {100, 130, 140, 150, 160, 180, 190, 230, 240, 900, 910, 920, 930}) {
+    for (int context : {100, 130, 140, 150, 160, 180, 190, 230, 240, 900, 910, 920, 930, 940}) {
         SCOPED_TRACE(context);
         const HelpTopic* topic = FindHelpTopic(context);
         ASSERT_NE(topic, nullptr);
