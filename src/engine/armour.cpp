@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "common/cp932.h"
@@ -43,15 +44,34 @@ size_t EncodeLine(const uint8_t* in, size_t n, char* out) {
     return o;
 }
 
+// Bytes already in memory, read as a file that holds them.
+class MemorySource {
+public:
+    MemorySource(const uint8_t* data, size_t n) : data_(data), left_(n) {}
+    size_t Read(uint8_t* dst, size_t n) {
+        const size_t take = std::min(n, left_);
+        std::memcpy(dst, data_, take);
+        data_ += take;
+        left_ -= take;
+        return take;
+    }
+    bool Failed() const { return false; }
+
+private:
+    const uint8_t* data_;
+    size_t left_;
+};
+
 // Reads an armour file line by line in constant memory. A line ends at CR, at LF, or at CR LF
 // (armour saved on Linux and mixed line ends read alike); blanks and tabs at a line's end are
 // not part of it (mail clients add them when text is pasted); the byte 0x1A ends the text. Each
 // line is handed out as its first kMarkerMax bytes (enough to recognise a marker) while every
 // byte of it also goes through a callback, so lines of any length pass without being held whole.
+template <typename Source>
 class ArmourLineReader {
 public:
     // Reads no more than `limit` bytes of the file.
-    explicit ArmourLineReader(InFile& in, uint64_t limit = UINT64_MAX) : in_(in), limit_(limit) {}
+    explicit ArmourLineReader(Source& in, uint64_t limit = UINT64_MAX) : in_(in), limit_(limit) {}
 
     // Reads the next line. `onByte` is called for each byte of the line. Returns false at the
     // end of the text (or on a read error: see Failed()) when no line was started.
@@ -140,7 +160,7 @@ private:
         return c;
     }
 
-    InFile& in_;
+    Source& in_;
     uint64_t limit_;
     uint64_t read_ = 0;
     uint8_t buffer_[65536];
@@ -318,8 +338,11 @@ int DecodeArmour(const std::string& armourPath, const ArmourSink& sink) {
 
 int DecodeArmour(InFile& in, const ArmourSink& sink) { return DecodeArmour(in, sink, UINT64_MAX); }
 
-int DecodeArmour(InFile& in, const ArmourSink& sink, uint64_t readLimit) {
-    ArmourLineReader reader(in, readLimit);
+namespace {
+
+template <typename Source>
+int DecodeFrame(Source& in, const ArmourSink& sink, uint64_t readLimit) {
+    ArmourLineReader<Source> reader(in, readLimit);
     std::string head;
     size_t length = 0;
     auto ignore = [](uint8_t) {};
@@ -342,10 +365,14 @@ int DecodeArmour(InFile& in, const ArmourSink& sink, uint64_t readLimit) {
     // Decoded lines gather here and reach the sink in large pieces; the room is twice a piece,
     // so a line whole in the reader's buffer always fits behind a piece not yet full.
     constexpr size_t kPiece = 64 * 1024;
-    std::vector<uint8_t> out(2 * kPiece);
+    // Not zeroed: only what was decoded into it is ever read, and a header look would
+    // otherwise clear 128 KiB for 256 bytes.
+    const std::unique_ptr<uint8_t[]> buffer(new uint8_t[2 * kPiece]);
+    uint8_t* const out = buffer.get();
+    constexpr size_t outSize = 2 * kPiece;
     size_t used = 0;
     auto deliver = [&]() {
-        if (used > 0 && !stopped) stopped = !sink(out.data(), used);
+        if (used > 0 && !stopped) stopped = !sink(out, used);
         used = 0;
     };
     // Decoded bytes of the current line wait here until the line is known not to be the END
@@ -353,8 +380,8 @@ int DecodeArmour(InFile& in, const ArmourSink& sink, uint64_t readLimit) {
     uint8_t pending[kMarkerMax];
     size_t pendingSize = 0;
     auto flush = [&]() {
-        if (used + pendingSize > out.size()) deliver();
-        std::memcpy(out.data() + used, pending, pendingSize);
+        if (used + pendingSize > outSize) deliver();
+        std::memcpy(out + used, pending, pendingSize);
         used += pendingSize;
         pendingSize = 0;
         if (used >= kPiece) deliver();
@@ -374,11 +401,11 @@ int DecodeArmour(InFile& in, const ArmourSink& sink, uint64_t readLimit) {
                 std::memcmp(whole, kArmourEnd.data(), wholeLength) == 0) {
                 break;
             }
-            if (used + wholeLength > out.size()) deliver();
-            uint8_t* to = out.data() + used;
+            if (used + wholeLength > outSize) deliver();
+            uint8_t* to = out + used;
             decoder.Reset();
             decoder.FeedLine(whole, wholeLength, [&to](uint8_t b) { *to++ = b; });
-            used = static_cast<size_t>(to - out.data());
+            used = static_cast<size_t>(to - out);
             if (used >= kPiece) deliver();
             continue;
         }
@@ -391,6 +418,17 @@ int DecodeArmour(InFile& in, const ArmourSink& sink, uint64_t readLimit) {
     }
     deliver();
     return reader.Failed() ? -1 : 0;
+}
+
+}  // namespace
+
+int DecodeArmour(InFile& in, const ArmourSink& sink, uint64_t readLimit) {
+    return DecodeFrame(in, sink, readLimit);
+}
+
+int DecodeArmour(const uint8_t* data, size_t n, const ArmourSink& sink) {
+    MemorySource in(data, n);
+    return DecodeFrame(in, sink, n);
 }
 
 int ReadArmour(const std::string& armourPath, const std::string& containerPath, int mode,

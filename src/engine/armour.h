@@ -69,6 +69,8 @@ int DecodeArmour(InFile& in, const ArmourSink& sink);
 // The same reading no more than `readLimit` bytes: a frame not found (or cut) within them is
 // taken as none.
 int DecodeArmour(InFile& in, const ArmourSink& sink, uint64_t readLimit);
+// The same from the `n` bytes at `data`, taken as the whole text.
+int DecodeArmour(const uint8_t* data, size_t n, const ArmourSink& sink);
 
 // How much of a text file header mode reads at most: the frame must begin within it.
 constexpr uint64_t kArmourHeaderReadLimit = 1024 * 1024;

@@ -104,6 +104,46 @@ int ReadTextHeader(const std::string& path, ContainerHeader& out, BaseKey* key) 
     return kContainerText;
 }
 
+int BinaryHeaderFromPrefix(const uint8_t* bytes, size_t n, bool whole, ContainerHeader& out,
+                           BaseKey* key) {
+    if (n < 4) return whole ? kContainerNone : kContainerNeedsMore;
+    if (std::memcmp(bytes, kContainerMagic.data(), 4) != 0) return kContainerNone;
+    if (n < 4 + kHeaderBlockSize) return whole ? kContainerNone : kContainerNeedsMore;
+    uint8_t block[kWorkBufferSize] = {};
+    std::memcpy(block, bytes + 4, kHeaderBlockSize);
+    const RecoveredHeaderKey recovered = RecoverHeaderKey(block);
+    if (!ParseHeaderBlock(block, out)) return kContainerNone;
+    if (key) *key = recovered.key;
+    return kContainerBinary;
+}
+
+int TextHeaderFromPrefix(const uint8_t* bytes, size_t n, bool whole, ContainerHeader& out,
+                         BaseKey* key) {
+    if (n < kWorkBufferSize) return whole ? kContainerNone : kContainerNeedsMore;
+    if (!LooksLikeText(bytes, kWorkBufferSize)) return kContainerNone;
+    // Lines are decoded one by one, each on its own: up to the last line end the bytes decode
+    // as they would with the rest of the file behind them. A line cut by the prefix's end is
+    // left for the whole file to tell.
+    size_t usable = n;
+    if (!whole) {
+        while (usable > 0 && bytes[usable - 1] != '\n' && bytes[usable - 1] != '\r') --usable;
+    }
+    uint8_t block[kWorkBufferSize + 4] = {};
+    size_t filled = 0;
+    const int status = DecodeArmour(bytes, usable, [&](const uint8_t* data, size_t count) {
+        const size_t take = std::min(count, kWorkBufferSize - filled);
+        if (take) std::memcpy(block + filled, data, take);
+        filled += take;
+        return filled < kWorkBufferSize;
+    });
+    if (!whole && (status != 0 || filled < kWorkBufferSize)) return kContainerNeedsMore;
+    if (status != 0) return kContainerNone;
+    const RecoveredHeaderKey recovered = RecoverHeaderKey(block + 4);
+    if (!ParseHeaderBlock(block + 4, out)) return kContainerNone;
+    if (key) *key = recovered.key;
+    return kContainerText;
+}
+
 }  // namespace
 
 // A fresh base key for every container: eight values 2..254 from a generator seeded anew on
@@ -273,6 +313,24 @@ int ReadContainerHeader(const std::string& path, ContainerHeader& out, BaseKey* 
         }
     }
     const int result = ReadTextHeader(path, out, key);
+    if (result != kContainerText) out = ContainerHeader{};
+    return result;
+}
+
+int ClassifyHeaderPrefix(std::string_view name, const uint8_t* bytes, size_t n, bool whole,
+                         ContainerHeader& out, BaseKey* key) {
+    out = ContainerHeader{};
+    const std::string_view ext = PathExt(name);
+    const bool binaryOnly = EqualsIgnoreAsciiCase(ext, ".cry");
+    const bool textOnly = EqualsIgnoreAsciiCase(ext, ".txt");
+    if (!textOnly) {
+        const int result = BinaryHeaderFromPrefix(bytes, n, whole, out, key);
+        if (result == kContainerBinary || result == kContainerNeedsMore || binaryOnly) {
+            if (result != kContainerBinary) out = ContainerHeader{};
+            return result;
+        }
+    }
+    const int result = TextHeaderFromPrefix(bytes, n, whole, out, key);
     if (result != kContainerText) out = ContainerHeader{};
     return result;
 }

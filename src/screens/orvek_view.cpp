@@ -23,12 +23,14 @@
 #include "screens/viewer_model.h"
 #include "screens/viewer_rows.h"
 #include "screens/widget_support.h"
+#include "store/age_identity_store.h"
 #include "store/program_state.h"
 
 namespace orvekan {
 namespace {
 
-constexpr int kColumnWidths[] = {110, 110, 130, 80, 80, 84, 64};
+// Together narrower than the grid less its scroll bar, so that no column starts out of sight.
+constexpr int kColumnWidths[] = {108, 104, 126, 76, 76, 80, 62};
 
 // Rows are handed to the grid at least this often while a folder is read, so the first ones
 // show at once and the window keeps answering between batches.
@@ -143,11 +145,14 @@ void TOrvekView::Refresh() {
     cancel_ = cancel;
     QStringList masks = mask_.split(';', Qt::SkipEmptyParts);
     reader_ = std::thread([this, generation, cancel, directory, filter, masks, sameList,
-                           previous = memory_] {
+                           previous = memory_, programDir = State().startup.programDir] {
         // Reading headers waits mostly on the system: a reader per core keeps them all busy.
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        // Without an identity age files are still listed, as addressed to others.
+        std::vector<AgeIdentity> own;
+        ReadOwnAgeIdentities(programDir, own);
         ViewerListingRequest request{directory, MatchingFileNames(directory, masks, cancel.get()), filter,
-                                     previous.get(), cancel.get(), std::min(cores, 4u)};
+                                     previous.get(), cancel.get(), std::min(cores, 4u), &own};
         std::vector<ViewerRow> pending;
         std::vector<ViewerRow> whole;
         auto last = std::chrono::steady_clock::now();

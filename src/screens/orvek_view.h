@@ -1,7 +1,9 @@
 // "暗号化ﾌｧｲﾙ･ﾋﾞｭｰｱ": lists the containers of one folder with their plain header values (file
 // name, original name, title, sender, recipient, date and time of encryption), no password
-// needed. Opened from the decryption screen or the mail editor it is in pick mode: a double
-// click hands the container over as the opener's next input file through `StartupFile`.
+// needed; age files beside them with what can be told without a key (size, how many
+// recipients, whether the person's identity is one). Opened from the decryption screen or the
+// mail editor it is in pick mode: a double click hands the container over as the opener's next
+// input file through `StartupFile`.
 #pragma once
 
 #include <QPointer>

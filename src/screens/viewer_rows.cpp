@@ -1,7 +1,5 @@
 #include "screens/viewer_rows.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
@@ -9,7 +7,10 @@
 #include <thread>
 
 #include "engine/container.h"
+#include "engine/age_pipelines.h"
+#include "engine/folder_header_reader.h"
 #include "screens/selected_files.h"
+#include "screens/viewer_age_rows.h"
 
 namespace orvekan {
 
@@ -30,32 +31,43 @@ namespace {
 // Files are handed to the reading threads this many at a time.
 constexpr size_t kChunkFiles = 128;
 
-// What one look at `name` finds; false when the file is gone.
-bool LookAt(const std::string& directory, const std::string& name, const ViewerMemory* previous,
-            ViewerFileMemo& memo, bool& read) {
+// What one look at `name` finds; false when the file is gone. A file seen before is read again
+// only when its size or time changed; a file not seen before is opened straight away, its
+// stamp taken from the open file.
+bool LookAt(const FolderHeaderReader& folder, const std::string& directory, const std::string& name,
+            const ViewerMemory* previous, const AgeIdentities& identities, ViewerFileMemo& memo,
+            bool& read) {
     read = false;
-    const std::string path = JoinDirectory(directory, name);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
-    memo.size = st.st_size;
-    memo.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     if (previous) {
         const auto it = previous->files.find(name);
-        if (it != previous->files.end() && it->second.size == memo.size &&
-            it->second.mtimeNs == memo.mtimeNs) {
-            memo = it->second;
-            return true;
+        if (it != previous->files.end()) {
+            FileStamp stamp;
+            if (!folder.Stamp(name, stamp)) return false;
+            if (it->second.size == stamp.size && it->second.mtimeNs == stamp.mtimeNs) {
+                memo = it->second;
+                return true;
+            }
         }
     }
-    ContainerHeader header;
-    const int kind = ReadContainerHeader(path, header);
+    HeaderLook look = folder.Read(name);
+    if (!look.present) return false;
     read = true;
-    memo.container = kind == kContainerBinary || kind == kContainerText;
+    memo.size = look.stamp.size;
+    memo.mtimeNs = look.stamp.mtimeNs;
+    const ContainerHeader& header = look.header;
+    memo.container = look.kind == kContainerBinary || look.kind == kContainerText;
     if (memo.container) {
         memo.row = {name,          header.sourceName, header.title,       header.fromName,
                     header.toName, header.createdDate, header.createdTime};
         memo.row.createdKey = CreatedSortKey(header.createdDate, header.createdTime);
         memo.toPublicPassword = header.toPublicPassword;
+    } else if (StartsLikeAgeFile(look.prefix)) {
+        AgeFileSummary summary;
+        if (ProbeAgeFile(JoinDirectory(directory, name), &identities, summary) == AgeStatus::kOk) {
+            memo.age = true;
+            memo.ageForIdentity = summary.forIdentity;
+            memo.row = AgeViewerRow(name, memo.size, summary);
+        }
     }
     return true;
 }
@@ -66,15 +78,21 @@ ViewerListing ListContainersInBatches(const ViewerListingRequest& request, size_
                                       const std::function<void(std::vector<ViewerRow>&&)>& deliver) {
     ViewerListing listing;
     listing.memory.directory = request.directory;
-    const ViewerMemory* previous =
-        request.previous && request.previous->directory == request.directory ? request.previous
-                                                                             : nullptr;
+    listing.memory.identities = IdentitiesKey(request.identities);
+    const ViewerMemory* previous = request.previous &&
+                                           request.previous->directory == request.directory &&
+                                           request.previous->identities == listing.memory.identities
+                                       ? request.previous
+                                       : nullptr;
+    AgeIdentities identities;
+    if (request.identities) identities.keys = *request.identities;
     auto cancelled = [&] { return request.cancelled && request.cancelled->load(std::memory_order_relaxed); };
     const std::vector<std::string>& names = request.names;
     const size_t chunks = (names.size() + kChunkFiles - 1) / kChunkFiles;
 
     // The readers take chunks in order and fill their slots; this thread hands the rows on
     // chunk by chunk, in the order of `names`.
+    const FolderHeaderReader folder(request.directory);
     std::vector<ViewerFileMemo> memos(names.size());
     std::vector<char> found(names.size(), 0);
     std::vector<char> readHere(names.size(), 0);
@@ -89,7 +107,7 @@ ViewerListing ListContainersInBatches(const ViewerListingRequest& request, size_
             const size_t end = std::min(names.size(), (chunk + 1) * kChunkFiles);
             for (size_t i = chunk * kChunkFiles; i < end && !cancelled(); ++i) {
                 bool wasRead = false;
-                found[i] = LookAt(request.directory, names[i], previous, memos[i], wasRead);
+                found[i] = LookAt(folder, request.directory, names[i], previous, identities, memos[i], wasRead);
                 readHere[i] = wasRead;
             }
             {
@@ -116,8 +134,10 @@ ViewerListing ListContainersInBatches(const ViewerListingRequest& request, size_
             if (!found[i]) continue;
             listing.headersRead += readHere[i] ? 1 : 0;
             ViewerFileMemo& memo = memos[i];
-            if (memo.container && (request.recipientFilter == kAllRecipients ||
-                                   request.recipientFilter == memo.toPublicPassword)) {
+            const bool wanted = request.recipientFilter == kAllRecipients ||
+                                (memo.container ? request.recipientFilter == memo.toPublicPassword
+                                                : memo.ageForIdentity);
+            if ((memo.container || memo.age) && wanted) {
                 batch.push_back(memo.row);
                 if (batch.size() >= batchRows) {
                     deliver(std::move(batch));
@@ -132,6 +152,16 @@ ViewerListing ListContainersInBatches(const ViewerListingRequest& request, size_
     if (!batch.empty()) deliver(std::move(batch));
     listing.complete = true;
     return listing;
+}
+
+std::string IdentitiesKey(const std::vector<AgeIdentity>* identities) {
+    std::string key;
+    if (!identities) return key;
+    for (const AgeIdentity& identity : *identities) {
+        key.append(reinterpret_cast<const char*>(identity.recipient().publicKey.data()),
+                   identity.recipient().publicKey.size());
+    }
+    return key;
 }
 
 namespace {

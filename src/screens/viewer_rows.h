@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/age_keys.h"
+
 namespace orvekan {
 
 struct ViewerRow {
@@ -43,11 +45,14 @@ struct ViewerFileMemo {
     bool container = false;
     ViewerRow row;
     std::string toPublicPassword;
+    bool age = false;             // an age file, listed in `row`
+    bool ageForIdentity = false;  // one of its recipients is the person's identity
 };
 
 // The files of one folder as last seen, by name.
 struct ViewerMemory {
     std::string directory;
+    std::string identities;  // the person's age identities when it was read (IdentitiesKey)
     std::unordered_map<std::string, ViewerFileMemo> files;
 };
 
@@ -59,7 +64,14 @@ struct ViewerListingRequest {
     const ViewerMemory* previous = nullptr;  // files unchanged since are not read again
     const std::atomic<bool>* cancelled = nullptr;
     unsigned threads = 1;  // files read side by side; the rows still come in the order of `names`
+    // The person's age identities: age files are listed with whether they are addressed to
+    // them. An age file is listed under a recipient filter only when it is.
+    const std::vector<AgeIdentity>* identities = nullptr;
 };
+
+// What stands for `identities` in a ViewerMemory: age files read for other identities are read
+// again.
+std::string IdentitiesKey(const std::vector<AgeIdentity>* identities);
 
 struct ViewerListing {
     ViewerMemory memory;      // what this look found, for the next one

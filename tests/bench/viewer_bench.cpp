@@ -4,11 +4,13 @@
 // listing of the same folder shows what remembering unchanged files saves. Not a test: the
 // figures depend on the machine.
 // Usage: viewer_bench [containers...]   (default 10000 100000; half binary, half text armour)
+// With ORVEKAN_BENCH_COLD set the caches are dropped before the first look (needs root).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTableView>
 #include <QTimer>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,6 +87,15 @@ Figures List(TOrvekView& viewer, const std::function<void()>& start) {
     return f;
 }
 
+// Empties the page, inode and folder caches; false (and says so) where that is not allowed.
+bool DropCaches() {
+    ::sync();
+    FILE* control = std::fopen("/proc/sys/vm/drop_caches", "w");
+    if (control && std::fputs("3", control) >= 0 && std::fclose(control) == 0) return true;
+    std::printf("(the caches cannot be dropped here: the first look is warm)\n");
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,12 +152,14 @@ int main(int argc, char** argv) {
         const size_t plainRows = ListContainers(folder.string(), names, "*").size();
         std::printf("%6d containers, headers alone on one thread: %zu rows %5lld ms\n", count,
                     plainRows, static_cast<long long>(plainClock.elapsed()));
+        // Cold: the files' blocks and inodes must come from the disk again (root only).
+        const bool cold = std::getenv("ORVEKAN_BENCH_COLD") != nullptr && DropCaches();
         const Figures first = List(viewer, [&] { viewer.SetDirectory(folder.string()); });
         const size_t readFirst = viewer.HeadersRead();
         const Figures again = List(viewer, [&] { viewer.SpeedButton1Click(); });
-        std::printf("%6d containers, first look:  first rows %4lld ms, all %6d rows %5lld ms, "
+        std::printf("%6d containers, first look%s:  first rows %4lld ms, all %6d rows %5lld ms, "
                     "longest stall %4lld ms (%zu headers read)\n",
-                    count, static_cast<long long>(first.firstRowsMs), first.rows,
+                    count, cold ? " (cold)" : "", static_cast<long long>(first.firstRowsMs), first.rows,
                     static_cast<long long>(first.allRowsMs), static_cast<long long>(first.longestStallMs),
                     readFirst);
         std::printf("%6d containers, looked again: all %6d rows %5lld ms, longest stall %4lld ms "

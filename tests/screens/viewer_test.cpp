@@ -16,12 +16,15 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/age_pipelines.h"
 #include "engine/pipelines.h"
 #include "screens/orvek_view.h"
 #include "screens/orvek2.h"
 #include "screens/orvekan_main.h"
+#include "screens/viewer_age_rows.h"
 #include "screens/viewer_model.h"
 #include "screens/viewer_rows.h"
+#include "store/age_identity_store.h"
 #include "window_test_support.h"
 
 namespace orvekan {
@@ -340,6 +343,79 @@ TEST(ViewerRowsTest, TheModelSortsDatesAndTimesAsTimesAndTiesKeepTheListing) {
         model.sort(c.column, c.order);
         EXPECT_EQ(names(), c.names);
     }
+}
+
+// Age files are listed with what can be told without a key; under a recipient filter only those
+// addressed to the person remain; a new identity makes the files read again.
+TEST_F(ViewerTest, AgeFilesShowTheirSizeRecipientsAndWhetherTheyAreForThePerson) {
+    const AgeIdentity other = AgeIdentity::Generate();
+    const AgeIdentity own = AgeIdentity::Generate();
+    auto encryptAge = [&](const std::string& name, std::vector<AgeRecipient> to, bool armour) {
+        AgeEncryptFileRequest request;
+        request.inputPath = folder / "plain.doc";
+        request.outputPath = folder / name;
+        request.encryption.recipients = std::move(to);
+        request.encryption.armour = armour;
+        if (request.encryption.recipients.empty()) {
+            request.encryption.passphrase = "pw";
+            request.encryption.workFactor = 10;
+        }
+        ASSERT_EQ(EncryptAgeFile(PipelineContext{ProgramDir(), {}}, request), AgeStatus::kOk);
+    };
+    Encrypt("b.cry", "", "見積書", "Ab3dEf9h");
+    WriteFile(folder / "broken.age", "age-encryption.org/v1\n-> X25519 short\n");
+    encryptAge("mine.doc.age", {own.recipient(), other.recipient()}, false);
+    encryptAge("mine.txt", {own.recipient()}, true);  // armour under another extension
+    encryptAge("secret.age", {}, false);
+    encryptAge("theirs.doc.age", {other.recipient()}, false);
+    Show("すべてのﾌｧｲﾙ (*.*)|*.*");
+    EXPECT_EQ(Column(4)[1], "他の2人");
+    // The identity is taken after the first look, as a person would in the settings: the
+    // files unchanged since are told anew.
+    WriteFile(folder / "key.txt", FormatIdentityFile(own, "2026-12-13T08:00:00Z"));
+    std::vector<AgeIdentity> imported;
+    ASSERT_EQ(ImportOwnAgeIdentity(ProgramDir(), folder / "key.txt", imported), IdentityStoreStatus::kOk);
+    viewer->Refresh();
+    auto size = [&](const char* name) {
+        return SizeText(static_cast<int64_t>(std::filesystem::file_size(folder / name)));
+    };
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"b.cry", "mine.doc.age", "mine.txt",
+                                                   "secret.age", "theirs.doc.age"}));
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"plain.doc", "mine.doc", "", "secret", "theirs.doc"}));
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"見積書", "age形式 " + size("mine.doc.age"),
+                                                   "age形式 " + size("mine.txt"),
+                                                   "age形式 " + size("secret.age"),
+                                                   "age形式 " + size("theirs.doc.age")}));
+    EXPECT_EQ(Column(3), (std::vector<std::string>{"差出人", "", "", "", ""}));
+    EXPECT_EQ(Column(4), (std::vector<std::string>{"宛先の人", "あなた他1人", "あなた", "パスフレーズ",
+                                                   "他の1人"}));
+    EXPECT_EQ(Column(5)[1], "");
+    EXPECT_EQ(Column(6)[1], "");
+    viewer->StringGrid1->sortByColumn(4, Qt::AscendingOrder);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"mine.txt", "mine.doc.age", "secret.age",
+                                                   "theirs.doc.age", "b.cry"}));
+    viewer->StringGrid1->sortByColumn(5, Qt::DescendingOrder);  // dated rows first
+    EXPECT_EQ(Column(0).front(), "b.cry");
+
+    State().viewer.viewerRecipientFilter = "Zz9yXx8w";
+    viewer->Refresh();
+    viewer->StringGrid1->sortByColumn(0, Qt::AscendingOrder);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"mine.doc.age", "mine.txt"}));
+}
+
+TEST(ViewerAgeRowsTest, SizesAreShortAndAgeStartsAreRecognised) {
+    const std::pair<int64_t, const char*> sizes[] = {
+        {0, "0 バイト"}, {1023, "1023 バイト"}, {1024, "1.0 KB"}, {12345, "12.1 KB"},
+        {150 * 1024, "150 KB"}, {5 * 1024 * 1024 + 1, "5.0 MB"}, {int64_t{3} << 40, "3.0 TB"}};
+    for (const auto& [bytes, text] : sizes) EXPECT_EQ(SizeText(bytes), text) << bytes;
+    const std::pair<std::string, bool> starts[] = {
+        {"age-encryption.org/v1\n-> X25519 x\n", true},
+        {"\r\n  -----BEGIN AGE ENCRYPTED FILE-----\r\n", true},
+        {std::string(300, '\n') + "-----BEGIN AGE ENCRYPTED FILE-----", false},  // too far in
+        {"x-----BEGIN AGE ENCRYPTED FILE-----", false},
+        {"Cryp", false},
+        {"", false}};
+    for (const auto& [start, age] : starts) EXPECT_EQ(StartsLikeAgeFile(start), age) << start;
 }
 
 TEST_F(ViewerTest, LongNamesAreCutInTheMiddleAndWholeInTheirTooltip) {
