@@ -20,6 +20,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_data_folder.h"
 #include "screens/forms.h"
 #include "screens/orvek1.h"
 #include "screens/widget_support.h"
@@ -103,14 +104,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     PrepareApplication();
 
-    char pattern[] = "/tmp/orvekan-desktop-bench-XXXXXX";
-    const fs::path root = mkdtemp(pattern);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    ResetProgramState();
-    if (InitPaths() != kInitPathsFirstStart) return 1;
-    State().startup.ownPublicPassword = "Kq3tZ0aw";
-    if (CompleteFirstStart() != kFirstStartOk) return 1;
-    ResetProgramState();
+    const fs::path root = bench::PrepareBenchFolder("desktop");
+    if (root.empty()) return 1;
     if (InitPaths() != kInitPathsOk) return 1;
     State().startup.archiverAvailable = 1;
     fs::create_directories(root / "out");

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_data_folder.h"
 #include "screens/file_picking_panel.h"
 #include "screens/forms.h"
 #include "screens/orvek12.h"
@@ -65,14 +66,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     PrepareApplication();
 
-    char pattern[] = "/tmp/orvekan-picker-bench-XXXXXX";
-    const fs::path root = mkdtemp(pattern);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    ResetProgramState();
-    if (InitPaths() != kInitPathsFirstStart) return 1;
-    State().startup.ownPublicPassword = "Kq3tZ0aw";
-    if (CompleteFirstStart() != kFirstStartOk) return 1;
-    ResetProgramState();
+    const fs::path root = bench::PrepareBenchFolder("picker");
+    if (root.empty()) return 1;
     ScriptedUiSeam seam;
     Forms forms(seam, {});
     TOrvek12& window = *forms.Orvek12;

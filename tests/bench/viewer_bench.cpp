@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_data_folder.h"
 #include "engine/pipelines.h"
 #include "screens/forms.h"
 #include "screens/orvek_view.h"
@@ -105,14 +106,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     PrepareApplication();
 
-    char pattern[] = "/tmp/orvekan-viewer-bench-XXXXXX";
-    const fs::path root = mkdtemp(pattern);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    ResetProgramState();
-    if (InitPaths() != kInitPathsFirstStart) return 1;
-    State().startup.ownPublicPassword = "Kq3tZ0aw";
-    if (CompleteFirstStart() != kFirstStartOk) return 1;
-    ResetProgramState();
+    const fs::path root = bench::PrepareBenchFolder("viewer");
+    if (root.empty()) return 1;
 
     const fs::path plain = root / "見積書.xls";
     FILE* f = std::fopen(plain.c_str(), "wb");
