@@ -127,6 +127,8 @@ void CentreOnScreen(QWidget* window) {
 }  // namespace orvekan
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QProxyStyle>
 #include <QScreen>
@@ -154,27 +156,52 @@ public:
 };
 
 // Moves every window that shows partly off its screen (a stored position from a larger
-// screen, a fixed position below a small one) into the screen's available area. The check runs
-// once the window's own show handling has placed it.
+// screen, a fixed position below a small one, a window manager's placement that leaves no room
+// for the title bar) into the screen's available area. One turn after Show a window manager has
+// usually neither placed the window nor told its frame yet, so the window stays watched for a
+// short while after each Show and is checked again whenever it is moved or resized in that
+// time; a window the person moves later is left where they put it.
 class OnScreenKeeper : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() != QEvent::Show || !object->isWidgetType()) return false;
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize) return false;
+        if (!object->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(object);
-        const Qt::WindowType type = widget->windowType();
-        if (!widget->isWindow() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) {
-            return false;
+        if (type == QEvent::Show) {
+            if (!Kept(widget)) return false;
+            if (!watched_.contains(widget)) {
+                connect(widget, &QObject::destroyed, this, [this, widget] { watched_.remove(widget); });
+            }
+            watched_.insert(widget, QDeadlineTimer(kSettleTime));
+        } else {
+            const auto it = watched_.constFind(widget);
+            if (it == watched_.constEnd() || it->hasExpired()) return false;
         }
-        QTimer::singleShot(0, widget, [widget] {
-            QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
-            if (screen == nullptr || !widget->isVisible()) return;
-            const QRect frame = widget->frameGeometry();
-            const QRect kept = KeptInside(frame, screen->availableGeometry());
-            if (kept != frame) widget->move(widget->pos() + (kept.topLeft() - frame.topLeft()));
-        });
+        QTimer::singleShot(0, widget, [widget] { KeepInside(widget); });
         return false;
     }
+
+private:
+    // Long enough for a window manager on a busy machine to place and frame a new window.
+    static constexpr int kSettleTime = 2000;
+
+    static bool Kept(const QWidget* widget) {
+        const Qt::WindowType type = widget->windowType();
+        return widget->isWindow() && type != Qt::Popup && type != Qt::ToolTip &&
+               type != Qt::SplashScreen;
+    }
+
+    static void KeepInside(QWidget* widget) {
+        QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+        if (screen == nullptr || !widget->isVisible()) return;
+        const QRect frame = widget->frameGeometry();
+        const QRect kept = KeptInside(frame, screen->availableGeometry());
+        if (kept != frame) widget->move(widget->pos() + (kept.topLeft() - frame.topLeft()));
+    }
+
+    QHash<const QWidget*, QDeadlineTimer> watched_;
 };
 
 }  // namespace

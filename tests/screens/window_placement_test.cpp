@@ -48,6 +48,21 @@ TEST(KeptInsideTest, AWindowShownPartlyOffTheScreenIsMovedInside) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(window.frameGeometry()); }));
 }
 
+// A window manager places and frames a new window after Qt's own show handling: a placement
+// that arrives then and leaves the window partly off the screen is corrected too.
+TEST(KeptInsideTest, AWindowPlacedOffTheScreenJustAfterShowingIsMovedInside) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.resize(300, 200);
+    window.move(area.topLeft() + QPoint(20, 20));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    window.move(area.right() - 100, area.bottom() - 50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(window.frameGeometry()); }))
+        << window.frameGeometry().x() << "," << window.frameGeometry().y();
+}
+
 // A refused paste names the characters CP932 cannot hold, once each.
 TEST(RefusedTextTest, TheCharactersCp932CannotHoldAreNamed) {
     const struct {
