@@ -64,7 +64,7 @@ PipelineRunner::Job AgeEncryptionJob(std::string programDir, std::string input, 
         outcome.status = EncryptAgeFile(context, {input, output, encryption});
         // Shredded here rather than by the pipeline, and only after the output is committed
         // whole, so that an input that stays is reported.
-        if (outcome.status == AgeStatus::kOk && deleteInput) outcome.shred = ShredFile(0, input);
+        if (outcome.status == AgeStatus::kOk && deleteInput) outcome.shred = ShredFileWithReason(0, input);
     };
 }
 
@@ -72,8 +72,8 @@ std::vector<PromptMessage> AgeOutcomeMessages(const AgeJobOutcome& outcome,
                                               const std::string& input, const std::string& output) {
     switch (outcome.status) {
         case AgeStatus::kOk:
-            if (outcome.shred == ShredResult::kFailed) return {InputNotShreddedMessage(input, ShredOutcome{outcome.shred})};
-            if (outcome.shred == ShredResult::kNameOnlyRemoved) {
+            if (outcome.shred.result == ShredResult::kFailed) return {InputNotShreddedMessage(input, outcome.shred)};
+            if (outcome.shred.result == ShredResult::kNameOnlyRemoved) {
                 return {PromptMessage{NameOnlyRemovedMessage(input), kCaptionWarning,
                                       PromptIcon::Information, PromptButtons::Ok}};
             }

@@ -44,7 +44,8 @@ std::optional<PromptMessage> CheckAgeRun(const AgeScreenRun& run, const AgeRecip
 // How the job of one file ended.
 struct AgeJobOutcome {
     AgeStatus status = AgeStatus::kCannotOpen;
-    ShredResult shred = ShredResult::kShredded;  // meaningful only after kOk with deletion asked
+    // meaningful only after kOk with deletion asked; a failure carries its reason
+    ShredOutcome shred{ShredResult::kShredded};
 };
 
 // The job for the screen's runner: encrypts `input` into `output`, then, only after the output

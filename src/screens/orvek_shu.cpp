@@ -145,6 +145,7 @@ void TOrvekshu::ListEnded(const ShredRun& run) {
         if (!running_) run_.reset();
     });
     running_ = false;
+    if (const std::optional<PromptMessage> summary = ShredRunSummary(run)) forms_.seam.Show(*summary);
     emit RunEnded();
     if (closePending_) {
         closePending_ = false;

@@ -19,6 +19,13 @@ PromptMessage CannotShredMessage(const std::string& path, const ShredOutcome& ou
     return PromptMessage{text, kCaptionError, PromptIcon::Question, PromptButtons::Ok};
 }
 
+std::optional<PromptMessage> ShredRunSummary(const ShredRun& run) {
+    const BatchReport& report = run.report;
+    if (report.Entries().size() < 2) return std::nullopt;
+    if (report.Count(BatchReport::Outcome::kFailed) == 0 && !report.Stopped()) return std::nullopt;
+    return report.Summary("裁断");
+}
+
 ShredListRun::ShredListRun(std::vector<std::string> entries, UserPrompt& prompt, BatchQuestions& questions,
                            WorkRunner runner, Ended ended)
     : entries_(std::move(entries)),
@@ -60,19 +67,28 @@ void ShredListRun::Shredded(const ShredOutcome& outcome) {
     const std::string& path = entries_[index_];
     if (questions_.Stopped() && outcome.result == ShredResult::kDeclined) {
         run_.kept.insert(run_.kept.end(), entries_.begin() + static_cast<std::ptrdiff_t>(index_), entries_.end());
+        for (size_t j = index_; j < entries_.size(); ++j) run_.report.NotRun(entries_[j]);
+        run_.report.SetStopped();
         ended_(run_);
         return;
     }
     if (outcome.result == ShredResult::kShredded) {
         run_.destroyed.push_back(path);
+        run_.report.Done(path);
     } else if (outcome.result == ShredResult::kNameOnlyRemoved) {
         // The name is gone from the list like a destroyed file's, but the data is not.
         prompt_.Show(PromptMessage{NameOnlyRemovedMessage(path), kCaptionWarning, PromptIcon::Information,
                                    PromptButtons::Ok});
         run_.destroyed.push_back(path);
-    } else {
-        if (outcome.result == ShredResult::kFailed) prompt_.Show(CannotShredMessage(path, outcome));
+        run_.report.Done(path);
+    } else if (outcome.result == ShredResult::kFailed) {
+        prompt_.Show(CannotShredMessage(path, outcome));
         run_.kept.push_back(path);
+        const std::string reason = ShredFailureReason(outcome);
+        run_.report.Failed(path, reason.empty() ? "ファイルを裁断できません｡" : reason);
+    } else {
+        run_.kept.push_back(path);
+        run_.report.NotRun(path);
     }
     ++index_;
     Next();

@@ -1,6 +1,8 @@
 // The encryption screen with age chosen: when it is offered, what it switches off and gives back,
 // the NAME.EXT.age outputs and the checks of a run, the passphrase asked twice once per run,
 // and files that open with the person's identity, here and with the age command.
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -230,6 +232,24 @@ TEST_F(AgeEncryptionScreenTest, DeletionShredsTheInputOnlyAfterTheAgeFileIsWritt
     EXPECT_EQ(seam.messages[0].text,
               "暗号化ファイルを書き込めません。\r\n'" + out / "no such folder/b.doc.age" + "'");
     EXPECT_EQ(ReadFile(in / "b.doc"), "kept");
+}
+
+// An input that cannot be shredded (a symbolic link, which shredding never follows) is reported
+// with the reason, as on the legacy side; the age file is made and the link's file stays.
+TEST_F(AgeEncryptionScreenTest, AnInputThatCannotBeShreddedIsReportedWithItsReason) {
+    Formats(true, false);
+    screen->CheckBox6->setChecked(true);
+    WriteFile(in / "target.doc", "secret");
+    ASSERT_EQ(symlink((in / "target.doc").c_str(), (in / "a.doc").c_str()), 0);
+    Open(in / "a.doc");
+    ChooseAge();
+    RunClick(screen->SpeedButton2);
+    EXPECT_EQ(seam.messages,
+              std::vector<PromptMessage>{Box("ファイルを裁断できません｡\r\n'" + in / "a.doc" +
+                                                 "'\r\nシンボリックリンクは裁断しません。\r\n暗号化ファイルは作成済みです。",
+                                             "エラー", PromptIcon::Exclamation)});
+    EXPECT_EQ(ReadFile(in / "target.doc"), "secret");
+    EXPECT_EQ(Decrypted(out / "a.doc.age"), "secret");
 }
 
 TEST_F(AgeEncryptionScreenTest, TheChecksOfAnAgeRunComeInTheirOrder) {

@@ -687,5 +687,27 @@ TEST_F(DecryptionBatchTest, CancelLeavesNoOutputAndKeepsTheRestOfTheBatch) {
     EXPECT_EQ(Batch().Entries(), (std::vector<std::string>{big.container, small.container}));
 }
 
+// Stopped while the cipher reads an uncompressed container: the staged part goes, nothing
+// appears under the output's name, and the container is as it was.
+TEST_F(DecryptionScreenTest, CancelWhileTheCipherRunsLeavesNoPartOrOutputAndTheContainerWhole) {
+    const Made big = MakeContainer("big.bin", RandomBytes(32u * 1024 * 1024, 24));
+    const std::string before = ReadFile(big.container);
+    Open(big.container);
+    ASSERT_EQ(Text(Screen().Edit2), outDir + "big.bin");
+    Screen().show();
+    // The writes wait, a quarter of the way through, until キャンセル has been pressed.
+    WriteGate gate(8u * 1024 * 1024);
+    const ScopedFileSystemCalls gated(gate);
+    int stoppedAt = 0;
+    CancelOnceUnderWay(Screen().Progress, seam, gate, stoppedAt);
+    Run(kPrivate);
+    ASSERT_GT(stoppedAt, 0) << "the run showed no progress before its end";
+    ASSERT_GE(seam.messages.size(), 1u);
+    EXPECT_EQ(seam.messages[0].text.rfind("処理を中止しますか？", 0), 0u);
+    EXPECT_TRUE(StagedFiles(outDir).empty());
+    EXPECT_FALSE(Exists(outDir + "big.bin"));
+    EXPECT_EQ(ReadFile(big.container), before);
+}
+
 }  // namespace
 }  // namespace orvekan::testing

@@ -675,6 +675,33 @@ TEST_F(EncryptionScreenTest, CancelStopsTheBatchKeepsEveryInputAndReportsTheFile
     EXPECT_FALSE(screen->Running());
 }
 
+// Stopped while the cipher writes an uncompressed container: the staged part goes, nothing
+// appears under the output's name, and the input is as it was.
+TEST_F(EncryptionScreenTest, CancelWhileTheCipherRunsLeavesNoPartOrOutputAndTheInputWhole) {
+    Formats(true, false);
+    screen->CheckBox8->setChecked(false);
+    const std::string big = testing::RandomBytes(32u * 1024 * 1024, 23);
+    WriteFile(in / "a.doc", big);
+    Open(in / "a.doc");
+    FillRecipient();
+    screen->show();
+    // The writes wait, a quarter of the way through, until キャンセル has been pressed.
+    testing::WriteGate gate(8u * 1024 * 1024);
+    const ScopedFileSystemCalls gated(gate);
+    int stoppedAt = 0;
+    testing::CancelOnceUnderWay(screen->Progress, seam, gate, stoppedAt);
+    RunClick(screen->SpeedButton2);
+    ASSERT_GT(stoppedAt, 0) << "the run showed no progress before its end";
+    ASSERT_EQ(seam.messages.size(), 2u);
+    EXPECT_EQ(seam.messages[0].text.rfind("処理を中止しますか？", 0), 0u);
+    EXPECT_EQ(seam.messages[1].text.rfind("暗号化を中止しました。", 0), 0u) << seam.messages[1].text;
+    EXPECT_TRUE(testing::StagedFiles(out.path()).empty());
+    EXPECT_EQ(testing::ReadIfExists(out / "a.CRY"), "<missing>");
+    EXPECT_TRUE(ListFolder(out.path()).empty());
+    EXPECT_EQ(ReadFile(in / "a.doc"), big);
+    EXPECT_FALSE(screen->Running());
+}
+
 TEST_F(EncryptionScreenTest, ClosingTheLauncherDuringARunAsksThenStopsTheRun) {
     Formats(true, false);
     screen->CheckBox8->setChecked(true);

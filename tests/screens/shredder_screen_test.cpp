@@ -142,7 +142,11 @@ TEST_F(ShredderTest, StopKeepsTheFileAtHandAndTheRestListed) {
     EXPECT_TRUE(Exists(files[1]));
     EXPECT_TRUE(Exists(files[2]));
     EXPECT_EQ(Panel().Entries(), (std::vector<std::string>{files[1], files[2]}));
-    EXPECT_EQ(seam.messages.size(), 2u) << "the two questions, no refusal";
+    // The two questions, no refusal, and the closing summary of the stopped run.
+    ASSERT_EQ(seam.messages.size(), 3u);
+    EXPECT_EQ(seam.messages[2].text, "裁断を中止しました。\r\n完了 1 件、失敗 0 件、未処理 2 件\r\n\r\n完了:\r\n'" +
+                                         files[0] + "'\r\n\r\n未処理 (入力ファイルはそのままです):\r\n'" + files[1] +
+                                         "'\r\n'" + files[2] + "'");
 }
 
 TEST_F(ShredderTest, ClosingTheShredderStopsTheRun) {
@@ -173,8 +177,11 @@ TEST_F(ShredderTest, CancelInTheProgressDialogKeepsEveryFileListedAndWhole) {
     RunClick(Shredder().SpeedButton2);
     EXPECT_TRUE(cancelShown);
     EXPECT_TRUE(seam.choiceQuestions.empty()) << "no file is asked for once stopped";
-    ASSERT_EQ(seam.messages.size(), 1u);
+    ASSERT_EQ(seam.messages.size(), 2u);
     EXPECT_EQ(seam.messages[0].text.rfind("処理を中止しますか？", 0), 0u);
+    EXPECT_EQ(seam.messages[1].text, "裁断を中止しました。\r\n完了 0 件、失敗 0 件、未処理 2 件\r\n\r\n"
+                                     "未処理 (入力ファイルはそのままです):\r\n'" +
+                                         files[0] + "'\r\n'" + files[1] + "'");
     for (const std::string& f : files) EXPECT_EQ(ReadIfExists(f), f);
     EXPECT_EQ(Panel().Entries(), files);
     EXPECT_FALSE(Shredder().Progress->isVisible());
@@ -192,9 +199,46 @@ TEST_F(ShredderTest, AFileThatIsGoneIsReportedAndStaysListed) {
                                  Box("ファイルを裁断できません｡\r\n'" + File("gone.txt") +
                                          "'\r\nファイルが見つかりません。",
                                      "エラー", PromptIcon::Question),
-                                 Question(File("here.txt"))}));
+                                 Question(File("here.txt")),
+                                 Box("裁断が終わりました。\r\n完了 1 件、失敗 1 件、未処理 0 件\r\n\r\n完了:\r\n'" +
+                                         File("here.txt") + "'\r\n\r\n失敗:\r\n'" + File("gone.txt") +
+                                         "'  ファイルが見つかりません。",
+                                     "注意", PromptIcon::Exclamation)}));
     EXPECT_EQ(Panel().Entries(), std::vector<std::string>{File("gone.txt")});
     EXPECT_FALSE(Exists(File("here.txt")));
+}
+
+// A run over several files ends with what became of each when one failed or the run was stopped,
+// after the failure's own message; a single file, or a run without either, needs no summary.
+TEST_F(ShredderTest, ASummaryClosesARunOfSeveralFilesWithAFailureOrAStop) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) WriteFile(File(name), name);
+    Panel().AddFiles({File("a.txt"), File("b.txt"), File("c.txt"), File("d.txt")});
+    RemoveFile(File("b.txt"));
+    // a: yes; b (gone by then): yes, and it fails; c: "中止", which keeps c and d.
+    seam.choices = {Choice{PromptAnswer::Yes, -1}, Choice{PromptAnswer::Yes, -1}, Choice{PromptAnswer::No, 1}};
+    RunClick(Shredder().SpeedButton2);
+    ASSERT_EQ(seam.messages.size(), 5u) << ::testing::PrintToString(seam.messages);
+    EXPECT_EQ(seam.messages[2], Box("ファイルを裁断できません｡\r\n'" + File("b.txt") + "'\r\nファイルが見つかりません。",
+                                    "エラー", PromptIcon::Question));
+    EXPECT_EQ(seam.messages[4],
+              Box("裁断を中止しました。\r\n完了 1 件、失敗 1 件、未処理 2 件\r\n\r\n完了:\r\n'" + File("a.txt") +
+                      "'\r\n\r\n失敗:\r\n'" + File("b.txt") + "'  ファイルが見つかりません。" +
+                      "\r\n\r\n未処理 (入力ファイルはそのままです):\r\n'" + File("c.txt") + "'\r\n'" + File("d.txt") + "'",
+                  "注意", PromptIcon::Exclamation));
+    EXPECT_FALSE(Exists(File("a.txt")));
+    EXPECT_EQ(ReadIfExists(File("c.txt")), "c.txt");
+    EXPECT_EQ(Panel().Entries(), (std::vector<std::string>{File("b.txt"), File("c.txt"), File("d.txt")}));
+
+    // One file that fails: its own message says it all.
+    Panel().Clear();
+    WriteFile(File("b.txt"), "x");
+    Panel().AddFiles({File("b.txt")});
+    RemoveFile(File("b.txt"));
+    seam.ClearRecord();
+    seam.answers = {PromptAnswer::Yes};
+    RunClick(Shredder().SpeedButton2);
+    ASSERT_EQ(seam.messages.size(), 2u);
+    EXPECT_EQ(seam.messages[1].text.rfind("ファイルを裁断できません｡", 0), 0u) << seam.messages[1].text;
 }
 
 // A file with another name (a hard link) loses only the listed name; the other keeps the data,

@@ -5,22 +5,30 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTableView>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "common/cp932.h"
+#include "common/file_system_calls.h"
 #include "screens/forms.h"
 #include "screens/orvek1.h"
 #include "screens/orvek2.h"
 #include "screens/orvek_shu.h"
 #include "screens/orvek_view.h"
+#include "screens/progress_dialog.h"
 #include "screens/viewer_model.h"
 #include "support/scripted_ui_seam.h"
 #include "store/program_state.h"
@@ -126,6 +134,72 @@ inline void ListAndSelect(TOrvekView& viewer, const std::string& name) {
 inline void Click(QAbstractButton* button) {
     ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Holds the program's writes once `bytes` have passed, until Release: a run then stays in the
+// middle of its work for as long as a test needs, whatever the speed of the machine. A write
+// is held ten seconds at most, so that a test that never releases fails rather than hangs.
+class WriteGate : public FileSystemCalls {
+public:
+    explicit WriteGate(uint64_t bytes) : left_(bytes) {}
+    ssize_t Write(int fd, const void* data, size_t n) override {
+        Pass(n);
+        return FileSystemCalls::Write(fd, data, n);
+    }
+    ssize_t PositionedWrite(int fd, const void* data, size_t n, off_t offset) override {
+        Pass(n);
+        return FileSystemCalls::PositionedWrite(fd, data, n, offset);
+    }
+    void Release() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        releasedChanged_.notify_all();
+    }
+
+private:
+    void Pass(size_t n) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (released_) return;
+        if (left_ >= n) {
+            left_ -= n;
+            return;
+        }
+        releasedChanged_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
+        released_ = true;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable releasedChanged_;
+    uint64_t left_;
+    bool released_ = false;
+};
+
+// Presses キャンセル in `progress`, confirmed, the first time the file at hand shows progress
+// short of its end, then releases `gate`, which holds the run's writes until then, so that the
+// run is stopped in the middle of its work. `stoppedAt` gets the percent shown then; it stays
+// 0 when the run never showed such progress.
+inline void CancelOnceUnderWay(TProgressDialog* progress, ScriptedUiSeam& seam, WriteGate& gate, int& stoppedAt) {
+    stoppedAt = 0;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(progress->ProgressBar1, &QProgressBar::valueChanged, progress,
+                                   [progress, connection, &seam, &gate, &stoppedAt](int value) {
+                                       if (value <= 0 || value >= 100) return;
+                                       QObject::disconnect(*connection);
+                                       stoppedAt = value;
+                                       seam.answers.push_back(PromptAnswer::Yes);
+                                       Click(progress->CancelButton);
+                                       gate.Release();
+                                   });
+}
+
+// The names in `folder` that start with the prefix of a staged, not yet committed output.
+inline std::vector<std::string> StagedFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const QString& name : QDir(QString::fromStdString(folder))
+                                   .entryList({".orvekan-part-*"}, QDir::Files | QDir::Hidden | QDir::System)) {
+        names.push_back(name.toStdString());
+    }
+    return names;
 }
 
 inline PromptMessage Box(const std::string& text, const std::string& caption, PromptIcon icon,
