@@ -40,6 +40,9 @@ protected:
         WriteFile(work + "bad", "secret13\n");
     }
 
+    // How long a run may take before it is killed and reported as hung.
+    std::chrono::seconds runLimit{60};
+
     // Runs orvek with `args` in `work`, standard input from `input`, no terminal.
     Result Run(std::vector<std::string> args, const std::string& input = "") {
         Result r;
@@ -64,7 +67,7 @@ protected:
             execv(program.c_str(), argv.data());
             _exit(127);
         }
-        r.exit = testing::WaitGuarded(pid);
+        r.exit = testing::WaitGuarded(pid, runLimit);
         r.out = ReadFile(outPath);
         r.err = ReadFile(errPath);
         return r;

@@ -41,7 +41,10 @@ TEST_F(OrvekKillTest, AKilledDecompressionLeavesOnlyPrivateFilesThatTheNextRunRe
     }
     WriteFile(work + "minutes.txt", text);
     WriteFile(work + "small.txt", "small");
+    // Packing for the smallest container is slow under a sanitizer; only the unpacking is raced.
+    runLimit = std::chrono::seconds(600);
     ASSERT_EQ(Run({"encrypt", "-r", pub, "--compress", "-o", work, "minutes.txt", "small.txt"}).exit, 0);
+    runLimit = std::chrono::seconds(60);
     RemoveFile(work + "minutes.txt");
     RemoveFile(work + "small.txt");
     const std::string out = work + "out/";
