@@ -28,20 +28,6 @@ int ProgressPercent(uint64_t done, uint64_t total) {
     return percent >= 99.0 ? 99 : static_cast<int>(percent);
 }
 
-std::string ByteSizeText(uint64_t bytes) {
-    if (bytes < 1024) return std::to_string(bytes) + " バイト";
-    const char* units[] = {"KB", "MB", "GB", "TB"};
-    double value = static_cast<double>(bytes) / 1024.0;
-    size_t unit = 0;
-    while (value >= 1024.0 && unit + 1 < std::size(units)) {
-        value /= 1024.0;
-        ++unit;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, value < 10.0 ? "%.1f %s" : "%.0f %s", value, units[unit]);
-    return text;
-}
-
 std::string TimeLeftText(int64_t elapsedMs, double fraction) {
     if (elapsedMs < 3000 || fraction < 0.03) return {};
     if (fraction >= 1.0) return "残り 0 秒";

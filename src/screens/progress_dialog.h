@@ -75,8 +75,6 @@ private:
 // The percentage of `done` of `total`: 0 with nothing known, 100 for an empty file.
 int ProgressPercent(uint64_t done, uint64_t total);
 
-// A size for people: "512 バイト", "1.5 KB", "230 MB", "1.2 GB".
-std::string ByteSizeText(uint64_t bytes);
 
 // The time a run has left, told once it can be estimated: after `elapsedMs` of at least three
 // seconds and `fraction` of at least 3 %. Empty before.

@@ -6,6 +6,7 @@
 #include "common/file_name.h"
 #include "engine/age_armour.h"
 #include "engine/age_header.h"
+#include "screens/widget_support.h"
 
 namespace orvekan {
 
@@ -18,19 +19,7 @@ bool StartsLikeAgeFile(std::string_view start) {
     return first != std::string_view::npos && start.substr(first).starts_with(kAgeArmourBegin);
 }
 
-std::string SizeText(int64_t bytes) {
-    if (bytes < 1024) return std::to_string(bytes < 0 ? 0 : bytes) + " バイト";
-    const char* units[] = {"KB", "MB", "GB", "TB"};
-    double value = static_cast<double>(bytes) / 1024;
-    size_t unit = 0;
-    while (value >= 1024 && unit + 1 < std::size(units)) {
-        value /= 1024;
-        ++unit;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, value < 100 ? "%.1f %s" : "%.0f %s", value, units[unit]);
-    return text;
-}
+std::string SizeText(int64_t bytes) { return ByteSizeText(bytes < 0 ? 0 : static_cast<uint64_t>(bytes), 100.0); }
 
 ViewerRow AgeViewerRow(const std::string& name, int64_t size, const AgeFileSummary& summary) {
     ViewerRow row;

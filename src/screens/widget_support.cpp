@@ -106,6 +106,20 @@ QIcon HelpGlyph() {
     return QIcon(pm);
 }
 
+std::string ByteSizeText(uint64_t bytes, double oneDecimalBelow) {
+    if (bytes < 1024) return std::to_string(bytes) + " バイト";
+    const char* units[] = {"KB", "MB", "GB", "TB"};
+    double value = static_cast<double>(bytes) / 1024.0;
+    size_t unit = 0;
+    while (value >= 1024.0 && unit + 1 < std::size(units)) {
+        value /= 1024.0;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, value < oneDecimalBelow ? "%.1f %s" : "%.0f %s", value, units[unit]);
+    return text;
+}
+
 QRect KeptInside(const QRect& frame, const QRect& area) {
     int x = frame.x();
     int y = frame.y();

@@ -111,6 +111,10 @@ void CentreOnScreen(QWidget* window);
 // Where a window with the frame `frame` goes so that it lies inside `area` (the screen's
 // available area): moved, never resized, by as little as possible; a frame larger than the
 // area keeps its top left corner inside it.
+// A size for people: "512 バイト", "1.5 KB", "230 MB", "1.2 GB"; one decimal below
+// `oneDecimalBelow` of the unit.
+std::string ByteSizeText(uint64_t bytes, double oneDecimalBelow = 10.0);
+
 QRect KeptInside(const QRect& frame, const QRect& area);
 
 // The characters of `utf8` that CP932 cannot hold, each once, in the order they first appear.

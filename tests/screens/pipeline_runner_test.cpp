@@ -12,6 +12,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "screens/widget_support.h"
 #include "screens/pipeline_runner.h"
 #include "screens/progress_dialog.h"
 #include "window_test_support.h"
