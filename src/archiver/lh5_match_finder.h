@@ -1,8 +1,9 @@
-// Match finder for the -lh5- coder: a binary tree of the strings of the last 8 KiB, one tree per
-// hash of their first three bytes. Entering a string walks its tree once and, on the way, finds
-// the matches the near-optimal parser needs: one per length reached, each the nearest string the
-// walk met with that length. The tree takes the place of a hash chain because every position is
-// searched (not only those a lazy parse would look at), so each step must tell more.
+// Match finder for the -lh5- coder: a hash chain over the strings of the last 8 KiB, one chain
+// per hash of their first three bytes, nearest string first. Walking a chain reports the matches
+// the near-optimal parser needs: one per length reached, each the nearest string with that
+// length. A chain (rather than a binary tree) makes entering a string without a search nearly
+// free, which is what the positions inside a long match need; the walk's bound keeps a search
+// cheap on text where short strings repeat every line.
 #pragma once
 
 #include <cstddef>
@@ -14,18 +15,15 @@ namespace orvekan {
 class Lh5MatchFinder {
 public:
     static constexpr uint32_t kWindow = uint32_t{1} << 13;  // -lh5-: 8 KiB
-    // Tree nodes visited for one string at most; bounds the time a position may take.
-    static constexpr int kMaxVisits = 32;
-    // Strings equal for this many bytes are treated as the same in the tree; a longer match
-    // is then measured directly, up to the longest match -lh5- can say.
-    static constexpr int kTreeLength = 64;
+    // Strings looked at for one search at most; bounds the time a position may take.
+    static constexpr int kChainDepth = 32;
 
     struct Match {
         uint16_t length;
         uint16_t distance;  // 1 .. kWindow - 1
     };
-    // Most matches Find() reports for one position.
-    static constexpr int kMaxMatches = kMaxVisits + 1;
+    // Most matches Find() reports for one position: each comes from another string.
+    static constexpr int kMaxMatches = kChainDepth;
 
     Lh5MatchFinder();
 
@@ -41,12 +39,12 @@ public:
     void Skip(const uint8_t* p, uint32_t pos, size_t avail);
 
 private:
-    template <bool kReport>
-    int Walk(const uint8_t* p, uint32_t pos, int limit, Match* out);
+    uint32_t Enter(const uint8_t* p, uint32_t pos);
 
-    // Tree roots by hash, and two children per window slot; entries are position + 1, 0 = none.
+    // Chain heads by hash, and the next older string of each window slot; entries are
+    // position + 1, 0 = none.
     std::vector<uint32_t> head_;
-    std::vector<uint32_t> child_;
+    std::vector<uint32_t> older_;
 };
 
 }  // namespace orvekan

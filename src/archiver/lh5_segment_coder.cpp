@@ -11,9 +11,10 @@ namespace {
 
 constexpr int kNp = Lh5SegmentCoder::kNp;
 constexpr int kPbit = 4;
-// A match at least this long is taken as it is: weighing every shorter cut of it, and the
-// positions it covers, costs time and hardly ever pays.
-constexpr int kNiceLength = 128;
+// A match at least this long is taken as it is, and the positions it covers are entered without
+// a search: weighing every cut of it costs more time than it saves bits. 18 was measured as the
+// balance of size and speed over text, numbers and binaries.
+constexpr int kNiceLength = 18;
 // Parses per block; each one is priced with the codes of the one before.
 constexpr int kCostPasses = 1;
 

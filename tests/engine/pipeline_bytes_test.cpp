@@ -118,7 +118,7 @@ const GoldenCase kGolden[] = {
     // The compressed payloads are those of the cost-driven -lh5- parse (a different archive of
     // the same file than the earlier route's lazy parse; the container around it is the same).
     {384, true, 0xee6e040beae76176ull, 0x8c859a19f9999283ull},
-    {200000, true, 0xc6b8f77270162f45ull, 0xc9cce4ffd6209507ull},
+    {200000, true, 0xccdd51783e8e86a5ull, 0xbe6a436b39ee35c7ull},
 };
 
 TEST_F(PipelineBytesTest, ContainersMatchTheEarlierRouteByteForByte) {
