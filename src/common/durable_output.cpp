@@ -168,6 +168,7 @@ bool DurableOutput::Create(const std::string& finalPath, std::optional<mode_t> f
                                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             out_.Adopt(fd);
+            out_.StartWritebackAsWritten();
             // Locked before anything is written. A sweep that took the lock in the moment
             // between creation and locking has removed the name (the file has no links left):
             // then this name is given up for a fresh one.

@@ -201,6 +201,8 @@ bool OutFile::Create(const std::string& path, mode_t mode) {
     regular_ = fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
     buffer_.resize(kBufferSize);
     used_ = 0;
+    writeback_ = false;
+    written_ = writtenBack_ = 0;
     return fd_ >= 0;
 }
 
@@ -212,6 +214,8 @@ bool OutFile::CreateOnDescriptor(int fd) {
     regular_ = false;
     buffer_.resize(kBufferSize);
     used_ = 0;
+    writeback_ = false;
+    written_ = writtenBack_ = 0;
     return !failed_;
 }
 
@@ -223,6 +227,8 @@ void OutFile::Adopt(int fd) {
     regular_ = false;
     buffer_.resize(kBufferSize);
     used_ = 0;
+    writeback_ = false;
+    written_ = writtenBack_ = 0;
 }
 
 int OutFile::Release() {
@@ -245,8 +251,7 @@ bool OutFile::WriteSlow(const void* src, size_t n) {
     if (used_ + n > buffer_.size()) {
         if (!Flush()) return false;
         if (n >= buffer_.size()) {
-            if (!SysWriteAll(fd_, p, n)) Fail();
-            return !failed_;
+            return WriteThrough(p, n);
         }
     }
     std::memcpy(buffer_.data() + used_, p, n);
@@ -260,10 +265,27 @@ bool OutFile::Flush() {
         return false;
     }
     if (used_ > 0) {
-        if (!SysWriteAll(fd_, buffer_.data(), used_)) Fail();
+        const size_t n = used_;
         used_ = 0;
+        return WriteThrough(buffer_.data(), n);
     }
     return !failed_;
+}
+
+bool OutFile::WriteThrough(const uint8_t* src, size_t n) {
+    if (!SysWriteAll(fd_, src, n)) {
+        Fail();
+        return false;
+    }
+    written_ += n;
+    // Only a hint: a failure here shows again, and is reported, at the sync.
+    constexpr uint64_t kWritebackStep = 8 * 1024 * 1024;
+    if (writeback_ && written_ - writtenBack_ >= kWritebackStep) {
+        (void)::sync_file_range(fd_, static_cast<off_t>(writtenBack_),
+                                static_cast<off_t>(written_ - writtenBack_), SYNC_FILE_RANGE_WRITE);
+        writtenBack_ = written_;
+    }
+    return true;
 }
 
 bool OutFile::Sync() {

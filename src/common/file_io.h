@@ -78,6 +78,10 @@ public:
     void Adopt(int fd);
     // Gives the descriptor up without closing it (after Flush).
     int Release();
+    // For a file written from its start to be synced when complete: starts the disk writing
+    // what has been written every few MiB, so that the final sync has little left to wait for
+    // and the file's dirty pages do not pile up in memory.
+    void StartWritebackAsWritten() { writeback_ = true; }
     bool IsOpen() const { return fd_ >= 0; }
     bool Write(const void* src, size_t n) {
         // Small writes only fill the buffer.
@@ -104,6 +108,7 @@ public:
 
 private:
     bool WriteSlow(const void* src, size_t n);
+    bool WriteThrough(const uint8_t* src, size_t n);
     void Fail();
     int fd_ = -1;
     bool failed_ = false;
@@ -111,6 +116,9 @@ private:
     bool regular_ = false;
     std::vector<uint8_t> buffer_;
     size_t used_ = 0;
+    bool writeback_ = false;
+    uint64_t written_ = 0;      // bytes handed to the kernel
+    uint64_t writtenBack_ = 0;  // of those, the ones the disk has been asked to write
 };
 
 // Test seam: make the file layer fail as a full disk or a bad sector would. After the given
