@@ -248,11 +248,9 @@ bool OutFile::WriteSlow(const void* src, size_t n) {
         return false;
     }
     const auto* p = static_cast<const uint8_t*>(src);
-    if (used_ + n > buffer_.size()) {
+    if (used_ + n > buffer_.size() || n >= buffer_.size()) {
         if (!Flush()) return false;
-        if (n >= buffer_.size()) {
-            return WriteThrough(p, n);
-        }
+        if (n >= buffer_.size()) return WriteThrough(p, n);
     }
     std::memcpy(buffer_.data() + used_, p, n);
     used_ += n;

@@ -84,8 +84,8 @@ public:
     void StartWritebackAsWritten() { writeback_ = true; }
     bool IsOpen() const { return fd_ >= 0; }
     bool Write(const void* src, size_t n) {
-        // Small writes only fill the buffer.
-        if (used_ + n <= buffer_.size() && !failed_ && fd_ >= 0) {
+        // Small writes only fill the buffer; one of the buffer's size or more goes straight on.
+        if (used_ + n < buffer_.size() && !failed_ && fd_ >= 0) {
             std::memcpy(buffer_.data() + used_, src, n);
             used_ += n;
             return true;

@@ -15,9 +15,10 @@ namespace orvekan {
 namespace {
 
 constexpr size_t kSealedChunkSize = kAgeChunkSize + kAgeTagSize;
-// Chunks handled together: 4 MiB of plain text. A run holds one batch being read and two being
-// sealed or opened and written, about 12 MiB beside its files.
-constexpr size_t kBatchChunks = 64;
+// Chunks handled together: 2 MiB of plain text. A run holds one batch being read and two being
+// sealed or opened and written, about 6 MiB beside its files (4 MiB batches were no faster and
+// took the run past 16 MiB).
+constexpr size_t kBatchChunks = 32;
 
 using ChunkNonce = std::array<uint8_t, crypto_aead_chacha20poly1305_ietf_NPUBBYTES>;
 
