@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/age_commands.h"
@@ -92,8 +93,16 @@ int DecryptCommand(const Args& args) {
     Session session;
     if (!session.Open()) return kExitFailure;
 
+    // The password is asked only when some input is a container: inputs that cannot be read
+    // are reported below without it.
+    const bool anyContainer = std::any_of(containerInputs.begin(), containerInputs.end(), [](const std::string& input) {
+        ContainerSummary probed;
+        return ProbeContainer(input, probed) == ProbeStatus::kOk;
+    });
     PrivatePassword privatePassword;
-    if (int status = ReadPrivatePassword(parsed.Value("password-file"), privatePassword); status >= 0) return status;
+    if (anyContainer) {
+        if (int status = ReadPrivatePassword(parsed.Value("password-file"), privatePassword); status >= 0) return status;
+    }
 
     const std::string directory = OutputDirectory(parsed.Value("out-dir"), session.decryptDir());
     if (directory.empty()) return kExitFailure;

@@ -48,5 +48,14 @@ TEST_F(OrvekSpecialFilesTest, ViewOfANamedFileThatIsNoContainerSaysSo) {
     EXPECT_EQ(Run({"view", "--to", "ABCDEFGH", "a.CRY"}).exit, 0);
 }
 
+TEST_F(OrvekSpecialFilesTest, DecryptOfInputsThatAreNoContainersNamesThemWithoutAskingForThePassword) {
+    WriteFile(work + "plain.txt", "just text");
+    Result r = Run({"decrypt", "none.CRY", "plain.txt"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find("ファイルがオープンできません。\n'none.CRY'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ファイルの種類が違います。\n'plain.txt'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("パスワード"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace orvekan
