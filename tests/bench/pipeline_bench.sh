@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Times `orvek encrypt` and `orvek decrypt` (binary, text, compressed) beside their peers: cp,
-# cp + fsync, age, age + fsync, age -a, gzip -6 | age, jlha. Each case is run ROUNDS times in
+# Times `orvek encrypt` and `orvek decrypt` (binary, text, compressed; the container and the age
+# format) beside their peers: cp, cp + fsync, age, age + fsync, age -a, gzip -6 | age, jlha. Each case is run ROUNDS times in
 # pairs (ours, then the peer, alternately, so a change in the machine's load hits both alike)
 # and reported as medians: wall seconds, the ratio to the peer, CPU seconds (user + sys) and
 # peak memory (maximum resident set of the process tree).
@@ -40,7 +40,9 @@ fi
 export XDG_DATA_HOME=$dir/data
 pub=$(echo secret12 | "$orvek" pubpass)
 echo secret12 > "$dir/pw"
-[ -f "$dir/age.key" ] || age-keygen -o "$dir/age.key" 2>/dev/null
+# One identity for both programs: orvek's own, which age reads too.
+[ -f "$XDG_DATA_HOME/orvekan/age-identity.txt" ] || "$orvek" keygen >/dev/null 2>&1
+cp "$XDG_DATA_HOME/orvekan/age-identity.txt" "$dir/age.key"
 agepub=$(age-keygen -y "$dir/age.key")
 out=$dir/out
 dec=$out/dec
@@ -74,13 +76,13 @@ pair() {
   pw=$(awk '{print $1}' "$dir/peer.txt" | median); pc=$(awk '{print $2}' "$dir/peer.txt" | median)
   pm=$(awk '{print $3}' "$dir/peer.txt" | median)
   awk -v n="$name" -v p="$peer_name" -v ow="$ow" -v oc="$oc" -v om="$om" -v pw="$pw" -v pc="$pc" -v pm="$pm" 'BEGIN {
-    printf "| %-24s | %-18s | %7.2f | %7.2f | %6.2f | %7.2f | %7.2f | %7.1f | %7.1f |\n",
+    printf "| %-24s | %-24s | %7.2f | %7.2f | %6.2f | %7.2f | %7.2f | %7.1f | %7.1f |\n",
       n, p, ow, pw, ow / (pw > 0 ? pw : 0.01), oc, pc, om / 1024, pm / 1024 }'
 }
 
 header() {
-  printf '| %-24s | %-18s | %7s | %7s | %6s | %7s | %7s | %7s | %7s |\n' "ours" "peer" "ours s" "peer s" "ratio" "ours CPU" "peer CPU" "ours MiB" "peer MiB"
-  printf '|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..26})" "$(printf -- '-%.0s' {1..20})" "--------:" "--------:" "-------:" "--------:" "--------:" "--------:" "--------:"
+  printf '| %-24s | %-24s | %7s | %7s | %6s | %7s | %7s | %7s | %7s |\n' "ours" "peer" "ours s" "peer s" "ratio" "ours CPU" "peer CPU" "ours MiB" "peer MiB"
+  printf '|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..26})" "$(printf -- '-%.0s' {1..26})" "--------:" "--------:" "-------:" "--------:" "--------:" "--------:" "--------:"
 }
 
 enc_bin="rm -f $out/in.CRY; '$orvek' encrypt -y -r '$pub' -o '$out' '$out/in.bin'"
@@ -91,6 +93,10 @@ age_enc="age -r '$agepub' -o '$out/a.age' '$out/in.bin'"
 age_enc_a="age -a -r '$agepub' -o '$out/a.asc' '$out/in.bin'"
 age_dec="age -d -i '$dir/age.key' -o '$out/a.dec' '$out/a.age'"
 age_dec_a="age -d -i '$dir/age.key' -o '$out/a.dec' '$out/a.asc'"
+enc_age="rm -f $out/in.bin.age; '$orvek' encrypt -y --age -r '$agepub' -o '$out' '$out/in.bin'"
+enc_age_a="rm -f $out/armour/in.bin.age; '$orvek' encrypt -y --age --text -r '$agepub' -o '$out/armour' '$out/in.bin'"
+dec_age="rm -f $dec/in.bin; '$orvek' decrypt -y -o '$dec' '$out/in.bin.age'"
+dec_age_a="rm -f $dec/in.bin; '$orvek' decrypt -y -o '$dec' '$out/armour/in.bin.age'"
 cp_plain="cp '$out/in.bin' '$out/copy'"
 cp_sync="cp '$out/in.bin' '$out/copy' && sync '$out/copy'"
 clear_copies="rm -f '$out/copy' '$out/a.dec'"
@@ -98,10 +104,11 @@ clear_copies="rm -f '$out/copy' '$out/a.dec'"
 for mib in $sizes; do
   f=$dir/rand$mib.bin
   [ -f "$f" ] || head -c "${mib}M" /dev/urandom > "$f"
-  rm -rf "$out" && mkdir -p "$dec"
+  rm -rf "$out" && mkdir -p "$dec" "$out/armour"
   ln "$f" "$out/in.bin" 2>/dev/null || cp "$f" "$out/in.bin"
   # The inputs the decryptions read, made once.
   sh -c "$enc_bin" >/dev/null; sh -c "$enc_text" >/dev/null
+  sh -c "$enc_age" >/dev/null; sh -c "$enc_age_a" >/dev/null
   sh -c "$age_enc"; sh -c "$age_enc_a"
   printf '\n%s MiB of random data\n\n' "$mib"
   header
@@ -116,8 +123,18 @@ for mib in $sizes; do
   pair "decrypt" "age -d + fsync" "$dec_bin" "$age_dec && sync '$out/a.dec'" "$clear_copies"
   pair "decrypt (text)" "age -d -a" "$dec_text" "$age_dec_a" "$clear_copies"
   pair "decrypt (text)" "age -d -a + fsync" "$dec_text" "$age_dec_a && sync '$out/a.dec'" "$clear_copies"
+  pair "encrypt --age" "age" "$enc_age" "$age_enc"
+  pair "encrypt --age" "age + fsync" "$enc_age" "$age_enc && sync '$out/a.age'"
+  pair "encrypt --age --text" "age -a" "$enc_age_a" "$age_enc_a"
+  pair "encrypt --age --text" "age -a + fsync" "$enc_age_a" "$age_enc_a && sync '$out/a.asc'"
+  pair "decrypt (age)" "age -d" "$dec_age" "$age_dec" "$clear_copies"
+  pair "decrypt (age)" "age -d + fsync" "$dec_age" "$age_dec && sync '$out/a.dec'" "$clear_copies"
+  pair "decrypt (age armour)" "age -d (armour)" "$dec_age_a" "$age_dec_a" "$clear_copies"
+  pair "decrypt (age armour)" "age -d (armour) + fsync" "$dec_age_a" "$age_dec_a && sync '$out/a.dec'" "$clear_copies"
   sh -c "$dec_bin" >/dev/null 2>&1 && cmp "$f" "$dec/in.bin" && echo "(round trip ${mib} MiB binary: identical)"
   sh -c "$dec_text" >/dev/null 2>&1 && cmp "$f" "$dec/in.bin" && echo "(round trip ${mib} MiB text: identical)"
+  sh -c "$dec_age" >/dev/null 2>&1 && cmp "$f" "$dec/in.bin" && echo "(round trip ${mib} MiB age: identical)"
+  age -d -i "$dir/age.key" "$out/armour/in.bin.age" | cmp "$f" - && echo "(our age armour opened by age: identical)"
   rm -rf "$out"
 done
 
