@@ -93,8 +93,10 @@ public:
     TProgressDialog* Progress;
 
     static constexpr int kHelpContext = 140;
+    // The container types first, as ever; age files have an entry of their own after them.
     static constexpr const char* kOpenFilter =
-        "バイナリーファイル(*.CRY)|*.cry|テキストファイル(*.TXT)|*.txt|すべてのファイル(*.*)|*.*";
+        "バイナリーファイル(*.CRY)|*.cry|テキストファイル(*.TXT)|*.txt|すべてのファイル(*.*)|*.*|"
+        "age形式のファイル(*.age)|*.age";
     // The viewer's file-type list when this screen opens it.
     static constexpr const char* kViewerFilter =
         "暗号化ﾌｧｲﾙ１ (*.cry)|*.cry|暗号化ﾌｧｲﾙ２ (*.txt)|*.txt|すべてのﾌｧｲﾙ (*.*)|*.*";

@@ -156,7 +156,8 @@ TEST_F(DecryptionScreenTest, OpenDialogStartsWithContainersAndMovesToTheChosenFo
     // Where containers are written, not the data folder.
     EXPECT_EQ(seam.fileRequests[0].directory, State().settings.encryptDir);
     EXPECT_EQ(seam.fileRequests[0].filter,
-              "バイナリーファイル(*.CRY)|*.cry|テキストファイル(*.TXT)|*.txt|すべてのファイル(*.*)|*.*");
+              "バイナリーファイル(*.CRY)|*.cry|テキストファイル(*.TXT)|*.txt|すべてのファイル(*.*)|*.*|"
+              "age形式のファイル(*.age)|*.age");
     EXPECT_EQ(Text(Screen().Edit1), m.container);
     EXPECT_EQ(Text(Screen().Edit2), outDir + "報告.doc");
     EXPECT_EQ(Text(Screen().Edit3), "会議の議事録");
