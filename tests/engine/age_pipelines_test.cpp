@@ -12,18 +12,10 @@
 namespace orvekan {
 namespace {
 
+using testing::FolderNames;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-std::vector<std::string> FolderNames(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class AgePipelines : public ::testing::Test {
 protected:

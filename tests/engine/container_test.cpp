@@ -17,6 +17,7 @@ namespace {
 
 using testing::ReadFile;
 using testing::UnwrapContainer;
+using testing::SampleHeader;
 using testing::WrapContainer;
 using testing::WriteContainer;
 using testing::WriteFile;
@@ -24,18 +25,6 @@ using testing::WriteFile;
 class ContainerTest : public ::testing::Test {
 protected:
     void TearDown() override { io_faults::Reset(); }
-
-    ContainerHeader SampleHeader() {
-        ContainerHeader h;
-        h.title = "見積書";
-        h.fromName = "山田太郎";
-        h.toName = "佐藤花子";
-        h.toPublicPassword = "AbCd1234";
-        h.createdDate = "2026/12/12";
-        h.createdTime = "9:05:07";
-        h.sourceName = "報告書.txt";
-        return h;
-    }
 
     // Writes the first layer of a container for `payload` and returns its path.
     std::string WriteFirstLayer(const std::string& payload, const ContainerHeader& h,

@@ -25,14 +25,7 @@ class FolderHeaderReaderTest : public ::testing::Test {
 protected:
     // A binary container of `payloadSize` bytes and the same container in armour.
     void MakeContainers(size_t payloadSize) {
-        ContainerHeader h;
-        h.title = "見積書";
-        h.fromName = "山田太郎";
-        h.toName = "佐藤花子";
-        h.toPublicPassword = "AbCd1234";
-        h.createdDate = "2026/12/12";
-        h.createdTime = "9:05:07";
-        h.sourceName = "報告書.txt";
+        const ContainerHeader h = testing::SampleHeader();
         WriteFile(dir / "payload", testing::RandomBytes(payloadSize, 7));
         WorkBuffer work{};
         const int offset = BuildHeaderBlock(h, work);

@@ -20,6 +20,7 @@
 namespace orvekan {
 namespace {
 
+using testing::FolderNames;
 using testing::ReadFile;
 using testing::WrapContainer;
 using testing::WriteContainer;
@@ -37,16 +38,7 @@ protected:
     }
     void TearDown() override { io_faults::Reset(); }
 
-    std::vector<std::string> ProgramDirFiles() {
-        std::vector<std::string> names;
-        DIR* d = opendir(context.programDir.c_str());
-        while (dirent* e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
-        }
-        closedir(d);
-        return names;
-    }
+    std::vector<std::string> ProgramDirFiles() { return FolderNames(context.programDir); }
 
     // Probes `container` and decrypts it to out/ under the name the header gives.
     DecryptStatus Decrypt(const std::string& container, std::string* outputPath = nullptr,
@@ -396,19 +388,6 @@ TEST_F(PipelineTest, StaleWorkFilesOfEarlierVersionsAreSweptWithoutFollowingLink
 
 namespace orvekan {
 namespace {
-
-// The names in a folder, "." and ".." aside.
-std::vector<std::string> FolderNames(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* d = opendir(folder.c_str());
-    while (dirent* e = readdir(d)) {
-        const std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A stop asked for while the run is under way (from its own progress report, so the moment is
 // the same every time): the run says it was stopped, leaves no output or staged file and keeps

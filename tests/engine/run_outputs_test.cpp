@@ -2,7 +2,6 @@
 // name are kept apart, and a name from a received header is never trusted blindly.
 #include "engine/run_outputs.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 namespace orvekan {
 namespace {
 
+using testing::FolderNames;
 using testing::ReadFile;
 using testing::WriteFile;
 
@@ -49,19 +49,6 @@ public:
 private:
     PromptAnswer answer_;
 };
-
-std::vector<std::string> SortedNames(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class RunOutputsTest : public ::testing::Test {
 protected:
@@ -198,7 +185,7 @@ TEST_F(RunOutputsTest, NothingARunMadeIsLostWhenTwoOutputsComeToOneName) {
                     }
                     made.RecordIfMade(before);
                 }
-                const std::vector<std::string> names = SortedNames(run / "out");
+                const std::vector<std::string> names = FolderNames(run / "out");
                 std::vector<std::string> expected = decrypt ? c.decryptedNames : c.encryptedNames;
                 std::sort(expected.begin(), expected.end());
                 EXPECT_EQ(names, expected);

@@ -1,7 +1,6 @@
 // The decryption screen with age files: files made by the age command open with the person's
 // identity or the passphrase asked for in a dialog; each failure says what happened and leaves
 // no output; a batch mixes containers and age files.
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <QCheckBox>
@@ -27,24 +26,6 @@ namespace orvekan::testing {
 namespace {
 
 constexpr const char* kPrivate = "hidamari";
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-std::vector<std::string> FolderNames(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* d = opendir(folder.c_str());
-    if (!d) return names;
-    while (dirent* e = readdir(d)) {
-        const std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class AgeDecryptionScreenTest : public WindowTest {
 protected:

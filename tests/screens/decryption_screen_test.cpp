@@ -36,11 +36,6 @@ namespace {
 
 constexpr const char* kPrivate = "hidamari";
 
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 class DecryptionScreenTest : public WindowTest {
 protected:
     void SetUp() override {

@@ -1,7 +1,6 @@
 // The encryption screen driven through its widgets and the scripted seam: output names and their
 // clashes, the checks of a run in their order, signing, single and batch runs, the address-book
 // pick, the settings of its boxes, and a file that `orvek decrypt` gives back unchanged.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -623,18 +622,6 @@ TEST_F(EncryptionScreenTest, AFileEncryptedHereDecryptsWithTheCommandLineTool) {
 }
 
 
-// The names in a folder, "." and ".." aside.
-std::vector<std::string> ListFolder(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* d = opendir(folder.c_str());
-    while (dirent* e = readdir(d)) {
-        const std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(d);
-    return names;
-}
-
 // A file large enough that its packing is under way when the event loop first turns.
 std::string SlowToPack() { return testing::RandomBytes(24u * 1024 * 1024, 21); }
 
@@ -667,7 +654,7 @@ TEST_F(EncryptionScreenTest, CancelStopsTheBatchKeepsEveryInputAndReportsTheFile
                   "'\r\n'" + in / "c.doc" + "'");
     // Nothing written, nothing staged; the inputs as they were, all still in the list with the
     // file added during the run.
-    EXPECT_TRUE(ListFolder(out.path()).empty());
+    EXPECT_TRUE(testing::FolderNames(out.path()).empty());
     EXPECT_EQ(ReadFile(in / "a.doc"), big);
     EXPECT_EQ(forms->Orvek12->Panel->Entries(),
               (std::vector<std::string>{in / "a.doc", in / "b.doc", in / "c.doc", in / "d.doc"}));
@@ -697,7 +684,7 @@ TEST_F(EncryptionScreenTest, CancelWhileTheCipherRunsLeavesNoPartOrOutputAndTheI
     EXPECT_EQ(seam.messages[1].text.rfind("暗号化を中止しました。", 0), 0u) << seam.messages[1].text;
     EXPECT_TRUE(testing::StagedFiles(out.path()).empty());
     EXPECT_EQ(testing::ReadIfExists(out / "a.CRY"), "<missing>");
-    EXPECT_TRUE(ListFolder(out.path()).empty());
+    EXPECT_TRUE(testing::FolderNames(out.path()).empty());
     EXPECT_EQ(ReadFile(in / "a.doc"), big);
     EXPECT_FALSE(screen->Running());
 }
@@ -733,7 +720,7 @@ TEST_F(EncryptionScreenTest, ClosingTheLauncherDuringARunAsksThenStopsTheRun) {
     ASSERT_GE(seam.messages.size(), 2u);
     EXPECT_EQ(seam.messages[0].text, "処理を実行中です。処理を中止して終了しますか？");
     EXPECT_EQ(seam.messages[1].text, seam.messages[0].text);
-    EXPECT_TRUE(ListFolder(out.path()).empty());
+    EXPECT_TRUE(testing::FolderNames(out.path()).empty());
     EXPECT_TRUE(FileExists(in / "a.doc"));
     // The encryption screen closed with the launcher once its run had stopped.
     EXPECT_FALSE(screen->isVisible());

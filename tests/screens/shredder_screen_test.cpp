@@ -24,11 +24,6 @@
 namespace orvekan::testing {
 namespace {
 
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 class ShredderTest : public WindowTest {
 protected:
     void SetUp() override {

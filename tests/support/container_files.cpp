@@ -10,6 +10,18 @@
 #include "engine/wrapping.h"
 
 namespace orvekan::testing {
+
+ContainerHeader SampleHeader() {
+    ContainerHeader h;
+    h.title = "見積書";
+    h.fromName = "山田太郎";
+    h.toName = "佐藤花子";
+    h.toPublicPassword = "AbCd1234";
+    h.createdDate = "2026/12/12";
+    h.createdTime = "9:05:07";
+    h.sourceName = "報告書.txt";
+    return h;
+}
 namespace {
 
 // Copies source to target, passing everything behind the first 256 bytes through the cipher in

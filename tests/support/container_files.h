@@ -13,6 +13,9 @@
 
 namespace orvekan::testing {
 
+// A header with every text field filled, in Japanese where a field may be.
+ContainerHeader SampleHeader();
+
 // Writes the first layer of a container. `work` holds the header plaintext; the payload file's
 // DOS date and time is stored at `fileDateTimeOffset` before the header is enciphered. The
 // buffer is reused for the data and trailer; its content is destroyed.

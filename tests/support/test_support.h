@@ -34,6 +34,10 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string RandomBytes(size_t n, uint32_t seed);
 std::string FixturePath(const std::string& name);
+// Whether anything is at `path` (a link counts by what it points at).
+bool Exists(const std::string& path);
+// The names in a folder, sorted, "." and ".." aside; none for a folder that cannot be read.
+std::vector<std::string> FolderNames(const std::string& folder);
 
 // Waits for the child `pid` and returns its exit status (-1 when it ended by a signal). A child
 // still running after `limit` is killed and -2 returned, so a hang fails the test instead of
