@@ -199,15 +199,7 @@ TEST_F(AgeMailDecryptionTest, AMailTheEditorSealedAsAgeComesBack) {
     mail.reset();
     CreateMail();
     const std::string text = "佐藤様\n\n来週の会議は①番会議室です。😺\n";
-    Editor().RichEdit1->setPlainText(Q(text));
-    seam.dialogScripts.push_back([](QDialog& d) {
-        auto& m = static_cast<TOrvekMail1&>(d);
-        m.Edit3->setText(Q(MailInput{}.to));
-        m.AgeChoice->CheckBoxAge->setChecked(true);
-        Click(m.BitBtn1);
-        return QDialog::Rejected;
-    });
-    Click(Editor().SpeedButton4);
+    EncryptAsAge(text);
     ASSERT_NE(Text(Editor().RichEdit2).find("-----BEGIN AGE ENCRYPTED FILE-----"), std::string::npos);
     Editor().RichEdit1->clear();
     seam.ClearRecord();

@@ -113,15 +113,7 @@ TEST_F(AgeMailTest, AnAgeMailOpensWithTheAgeCommand) {
     if (std::system("command -v age >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "the age command is not installed (Debian package 'age')";
     }
-    Editor().RichEdit1->setPlainText(Q("会議は 10 時から\n"));
-    seam.dialogScripts.push_back([&](QDialog& d) {
-        auto& m = static_cast<TOrvekMail1&>(d);
-        m.Edit3->setText(Q(MailInput{}.to));
-        m.AgeChoice->CheckBoxAge->setChecked(true);
-        Click(m.BitBtn1);
-        return QDialog::Rejected;
-    });
-    Click(Editor().SpeedButton4);
+    EncryptAsAge("会議は 10 時から\n");
     TempDir files;
     WriteFile(files / "key.txt", FormatIdentityFile(theirs, "2026-12-13T00:00:00Z"));
     WriteFile(files / "mail.txt", seam.clipboard);

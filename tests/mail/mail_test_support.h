@@ -16,6 +16,7 @@
 #include "common/cp932.h"
 #include "common/file_io.h"
 #include "engine/password.h"
+#include "mail/age_mail_choice.h"
 #include "mail/mail_forms.h"
 #include "mail/orvek_mail.h"
 #include "mail/orvek_mail1.h"
@@ -115,6 +116,20 @@ protected:
         }
         Click(Editor().SpeedButton4);
         WaitForMail();
+    }
+
+    // Types the mail into the plain pane and seals it as age for the usual correspondent, who
+    // has an age recipient.
+    void EncryptAsAge(const std::string& text) {
+        Editor().RichEdit1->setPlainText(Q(text));
+        seam.dialogScripts.push_back([](QDialog& d) {
+            auto& m = static_cast<TOrvekMail1&>(d);
+            m.Edit3->setText(Q(MailInput{}.to));
+            m.AgeChoice->CheckBoxAge->setChecked(true);
+            Click(m.BitBtn1);
+            return QDialog::Rejected;
+        });
+        Click(Editor().SpeedButton4);
     }
 
     // Presses "復号化" and types the private password into the mail decryption dialog;
