@@ -199,10 +199,7 @@ bool OutFile::Create(const std::string& path, mode_t mode) {
     error_ = failed_ ? errno : 0;
     struct stat st {};
     regular_ = fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-    buffer_.resize(kBufferSize);
-    used_ = 0;
-    writeback_ = false;
-    written_ = writtenBack_ = 0;
+    StartEmpty();
     return fd_ >= 0;
 }
 
@@ -212,10 +209,7 @@ bool OutFile::CreateOnDescriptor(int fd) {
     failed_ = fd_ < 0 || ::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0;
     error_ = failed_ ? errno : 0;
     regular_ = false;
-    buffer_.resize(kBufferSize);
-    used_ = 0;
-    writeback_ = false;
-    written_ = writtenBack_ = 0;
+    StartEmpty();
     return !failed_;
 }
 
@@ -225,6 +219,10 @@ void OutFile::Adopt(int fd) {
     failed_ = fd_ < 0;
     error_ = failed_ ? EBADF : 0;
     regular_ = false;
+    StartEmpty();
+}
+
+void OutFile::StartEmpty() {
     buffer_.resize(kBufferSize);
     used_ = 0;
     writeback_ = false;

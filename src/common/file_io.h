@@ -109,6 +109,8 @@ public:
 private:
     bool WriteSlow(const void* src, size_t n);
     bool WriteThrough(const uint8_t* src, size_t n);
+    // The state of a file just opened: an empty buffer, nothing written yet.
+    void StartEmpty();
     void Fail();
     int fd_ = -1;
     bool failed_ = false;
